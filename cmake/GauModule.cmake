@@ -1,0 +1,37 @@
+# gau_add_module(<target> OUTPUT_NAME <name> SOURCES ... [MANIFESTS ...] [RESOURCE_DEPENDS ...])
+#
+# Builds <target>_objects (an object library that unit tests may link) and the
+# shared library <name>.gau in ${CMAKE_BINARY_DIR}/modules, which exports only
+# Linkage and ImportTable and carries the resources listed in the manifests.
+set(GAU_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(GAU_MODULE_DIR ${CMAKE_BINARY_DIR}/modules)
+
+function(gau_add_module target)
+  cmake_parse_arguments(GAU "" "OUTPUT_NAME" "SOURCES;MANIFESTS;RESOURCE_DEPENDS" ${ARGN})
+  add_library(${target}_objects OBJECT ${GAU_SOURCES})
+  target_include_directories(${target}_objects PUBLIC ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # Without gnu-unique symbols the library can be unloaded, so every load
+  # starts from the module's initial static state.
+  target_compile_options(${target}_objects PRIVATE -fno-gnu-unique -fvisibility=hidden)
+
+  set(resources_cpp ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  add_custom_command(
+    OUTPUT ${resources_cpp}
+    COMMAND ${CMAKE_COMMAND} "-DMANIFESTS=${GAU_MANIFESTS}" -DOUTPUT=${resources_cpp}
+            -P ${GAU_CMAKE_DIR}/embed_resources.cmake
+    DEPENDS ${GAU_MANIFESTS} ${GAU_RESOURCE_DEPENDS} ${GAU_CMAKE_DIR}/embed_resources.cmake
+    COMMENT "Embedding the resources of ${GAU_OUTPUT_NAME}")
+  # Files named in the manifests are dependencies too: rebuild when one changes.
+  set_property(SOURCE ${resources_cpp} APPEND PROPERTY OBJECT_DEPENDS ${GAU_RESOURCE_DEPENDS})
+
+  add_library(${target} SHARED $<TARGET_OBJECTS:${target}_objects> ${resources_cpp})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -fno-gnu-unique -fvisibility=hidden)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX ".gau" OUTPUT_NAME ${GAU_OUTPUT_NAME}
+    LIBRARY_OUTPUT_DIRECTORY ${GAU_MODULE_DIR})
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${GAU_CMAKE_DIR}/exports.map -Wl,-z,defs)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${GAU_CMAKE_DIR}/exports.map)
+endfunction()
