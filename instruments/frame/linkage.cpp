@@ -10,9 +10,20 @@ void module_deinit() {}
 // Registration order. A gauge appears here once it is built; the names of the
 // full list stand in their places as comments.
 host::GaugeHeader* const registered_gauges[] = {
-    // Registration, ATC_Toggle, Kneeboard_Toggle, Map_Toggle, Invisible_Toggle,
-    // Radios_Toggle, GPS_Toggle, Throttle_Toggle, Compass_Toggle, Close_Subpanel,
-    // Landing_View_Toggle, Electricity_Toggle, Overhead_Toggle, Nav_Instruments_Toggle,
+    &pelmar::registration_gauge,
+    &pelmar::atc_toggle_gauge,
+    &pelmar::kneeboard_toggle_gauge,
+    &pelmar::map_toggle_gauge,
+    &pelmar::invisible_toggle_gauge,
+    &pelmar::radios_toggle_gauge,
+    &pelmar::gps_toggle_gauge,
+    &pelmar::throttle_toggle_gauge,
+    &pelmar::compass_toggle_gauge,
+    &pelmar::close_subpanel_gauge,
+    &pelmar::landing_view_toggle_gauge,
+    &pelmar::electricity_toggle_gauge,
+    &pelmar::overhead_toggle_gauge,
+    &pelmar::nav_instruments_toggle_gauge,
     // Pelmar_ADF, Pelmar_NAV_COM_1, Pelmar_NAV_COM_2, Pelmar_XPDR,
     // Autopilot_FD_Selector, Manual_Autopilot, Autopilot_Lights, Attitude,
     // Radio_Altimeter, Radio_Altimeter_Switch,
