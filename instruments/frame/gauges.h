@@ -24,4 +24,23 @@ extern host::GaugeHeader airspeed_gauge;
 extern host::GaugeHeader altimeter_mb_gauge;
 extern host::GaugeHeader vertical_speed_gauge;
 
+extern host::GaugeHeader elec_light_alt_1_gauge;
+extern host::GaugeHeader elec_light_alt_2_gauge;
+extern host::GaugeHeader elec_light_conv_1_gauge;
+extern host::GaugeHeader elec_light_conv_2_gauge;
+extern host::GaugeHeader voltmeter_dc_gauge;
+extern host::GaugeHeader voltmeter_ac_gauge;
+extern host::GaugeHeader voltmeter_switch_gauge;
+extern host::GaugeHeader master_battery_switch_gauge;
+extern host::GaugeHeader landing_lights_switch_gauge;
+extern host::GaugeHeader panel_lights_button_gauge;
+extern host::GaugeHeader strobe_lights_switch_gauge;
+extern host::GaugeHeader beacon_lights_switch_gauge;
+extern host::GaugeHeader nav_lights_switch_gauge;
+extern host::GaugeHeader wing_lights_switch_gauge;
+extern host::GaugeHeader switch_alternator_left_gauge;
+extern host::GaugeHeader switch_alternator_right_gauge;
+extern host::GaugeHeader left_converter_switch_gauge;
+extern host::GaugeHeader right_converter_switch_gauge;
+
 }  // namespace pelmar
