@@ -10,6 +10,7 @@ namespace {
 // One entry per group of systems.
 const EventRule event_rules[] = {
     apply_air_data_event,
+    apply_flight_attitude_event,
     apply_electrical_event,
 };
 

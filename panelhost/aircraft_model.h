@@ -13,6 +13,7 @@ namespace panelhost {
 using EventRule = bool (*)(const KeyEvent& event, Variables& variables);
 
 bool apply_air_data_event(const KeyEvent& event, Variables& variables);
+bool apply_flight_attitude_event(const KeyEvent& event, Variables& variables);
 bool apply_electrical_event(const KeyEvent& event, Variables& variables);
 
 // Applies an event through every group's rules; false when no group knew it.

@@ -20,9 +20,14 @@ extern host::GaugeHeader landing_view_toggle_gauge;
 extern host::GaugeHeader electricity_toggle_gauge;
 extern host::GaugeHeader overhead_toggle_gauge;
 extern host::GaugeHeader nav_instruments_toggle_gauge;
+extern host::GaugeHeader attitude_gauge;
+extern host::GaugeHeader radio_altimeter_gauge;
+extern host::GaugeHeader radio_altimeter_switch_gauge;
 extern host::GaugeHeader airspeed_gauge;
 extern host::GaugeHeader altimeter_mb_gauge;
 extern host::GaugeHeader vertical_speed_gauge;
+extern host::GaugeHeader turn_ball_gauge;
+extern host::GaugeHeader standby_attitude_gauge;
 
 extern host::GaugeHeader elec_light_alt_1_gauge;
 extern host::GaugeHeader elec_light_alt_2_gauge;
