@@ -49,7 +49,7 @@ if(index GREATER 0)
 else()
   string(APPEND content "namespace {\nconst platform::ResourceDirectory directory{platform::resource_directory_magic, 0, nullptr};\n}  // namespace\n\n")
 endif()
-string(APPEND content "extern \"C\" __attribute__((section(GAU_RESOURCE_SECTION), used)) const platform::ResourceDirectory* gau_resource_directory = &directory;\n")
+string(APPEND content "extern \"C\" {\n__attribute__((section(GAU_RESOURCE_SECTION), used)) const platform::ResourceDirectory* gau_resource_directory = &directory;\n}\n")
 
 if(EXISTS "${OUTPUT}")
   file(READ "${OUTPUT}" previous)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>  // std::size for the tables of the gauges
 
 namespace host {
 

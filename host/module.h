@@ -10,11 +10,11 @@
 
 #include "host/gauge.h"
 
-// Each module defines these two records and exports nothing else.
-extern "C" host::ImportTableRecord ImportTable;
-extern "C" const host::ModuleLinkage Linkage;
-
 #define GAU_EXPORT __attribute__((visibility("default")))
+
+// Each module defines these two records and exports nothing else.
+extern "C" GAU_EXPORT host::ImportTableRecord ImportTable;
+extern "C" GAU_EXPORT const host::ModuleLinkage Linkage;
 
 namespace host {
 

@@ -61,6 +61,8 @@ struct ElementState {
 
 class Module;
 class PanelHost;
+struct InstanceStorage;
+struct MouseNode;
 
 // One placed gauge: its own copy of the gauge's header, element tree and mouse
 // list, and what the host computed for it.
@@ -75,6 +77,7 @@ public:
     host::Box placement() const { return placement_; }
     // The gauge's own pixel size: its root image's size (0 x 0 without one).
     host::Size pixel_size() const;
+    Module* module() const { return module_; }
 
     // Elements in tree order (root first, each element before its children).
     const std::vector<host::ElementHeader*>& elements() const { return elements_; }
@@ -85,13 +88,12 @@ public:
         return *reinterpret_cast<Element*>(elements_.at(index));
     }
     // The instance's mouse rectangles, in list order.
-    host::MouseRect* mouse_rects() const { return header_->mouse_rects; }
+    host::MouseRect* mouse_rects() const { return registered_rects_ ? registered_rects_ : header_->mouse_rects; }
 
     std::vector<std::string> missing_images;  // "module, gauge, id" for each bitmap not found
 
 private:
     friend class PanelHost;
-    struct Storage;
     std::string id_;
     std::string module_name_;
     std::string gauge_name_;
@@ -101,8 +103,12 @@ private:
     host::GaugeHeader* header_ = nullptr;
     std::vector<host::ElementHeader*> elements_;
     std::vector<ElementState> states_;
-    std::shared_ptr<Storage> storage_;
-    bool first_frame_ = true;
+    std::shared_ptr<InstanceStorage> storage_;
+    std::vector<double> needle_angles_;    // unwrapped, for the turn-rate limit
+    host::MouseRect* registered_rects_ = nullptr;  // version 610: what the gauge registered
+    host::Size registered_size_{};
+    std::optional<std::pair<int, int>> cursor_;
+    bool installed_ = false;
 };
 
 // Where a point landed and what the host did with it.
@@ -147,8 +153,9 @@ public:
     Module* find_module(const std::string& name);
 
     // Places "Module!Gauge" at a panel position and size with a parameter text.
+    // `id` names the instance (default: the gauge name, numbered when taken).
     GaugeInstance& place(const std::string& module_gauge, host::Box placement = {},
-                         const std::string& parameters = "");
+                         const std::string& parameters = "", const std::string& id = "");
     void remove(GaugeInstance& instance);
     GaugeInstance* find_instance(const std::string& id);
     const std::vector<std::unique_ptr<GaugeInstance>>& instances() const { return instances_; }
@@ -162,8 +169,12 @@ public:
 
     // One mouse action on a gauge, at a point in the gauge's own pixels.
     MouseResult mouse(GaugeInstance& instance, int x, int y, std::uint32_t flags);
-    // What is under a point (cursor, help id, tool-tip) without acting.
+    // What is under a point (cursor, help id, tool-tip) without acting; the
+    // point is kept as the instance's cursor position and sent to rectangles
+    // that take cursor moves.
     MouseResult hover(GaugeInstance& instance, int x, int y);
+    // What is under the instance's last cursor position, if any.
+    std::optional<MouseResult> under_cursor(GaugeInstance& instance);
 
     const std::vector<KeyEvent>& key_events() const { return key_events_; }
     const std::vector<WindowRequest>& window_requests() const { return window_requests_; }
@@ -182,15 +193,22 @@ public:
     void element_list_install(host::ElementHeader* root, std::uintptr_t resource_handle);
     void element_list_update(host::ElementHeader* root);
     void element_list_kill(host::ElementHeader* root);
+    void mouse_list_install(host::MouseRect* rects, host::GaugeHeader* gauge, const host::Size* size);
+    void mouse_list_register(host::MouseRect* rects, host::GaugeHeader* gauge, bool registered);
     GaugeInstance* instance_of_root(host::ElementHeader* root);
     GaugeInstance* current_instance() { return current_; }
 
     const HostOptions& options() const { return options_; }
+    void set_aircraft_model(bool on) { options_.aircraft_model = on; }
 
 private:
     void install_instance(GaugeInstance& instance);
     void update_instance(GaugeInstance& instance);
     void send_message(GaugeInstance& instance, std::uint32_t message, std::uintptr_t extra);
+    void compute_element(GaugeInstance& instance, std::size_t index);
+    host::MouseRect* instance_rects(GaugeInstance& instance) const;
+    MouseResult describe_point(GaugeInstance& instance, const std::vector<MouseNode>& nodes, int x, int y);
+    std::string unique_id(const std::string& wanted);
 
     HostOptions options_;
     std::unique_ptr<Variables> variables_;

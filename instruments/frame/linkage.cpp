@@ -24,22 +24,36 @@ host::GaugeHeader* const registered_gauges[] = {
     &pelmar::electricity_toggle_gauge,
     &pelmar::overhead_toggle_gauge,
     &pelmar::nav_instruments_toggle_gauge,
-    // Pelmar_ADF, Pelmar_NAV_COM_1, Pelmar_NAV_COM_2, Pelmar_XPDR,
+    &pelmar::adf_gauge,
+    &pelmar::nav_com_1_gauge,
+    &pelmar::nav_com_2_gauge,
+    &pelmar::xpdr_gauge,
     // Autopilot_FD_Selector, Manual_Autopilot, Autopilot_Lights,
     &pelmar::attitude_gauge,
     &pelmar::radio_altimeter_gauge,
     &pelmar::radio_altimeter_switch_gauge,
     &pelmar::airspeed_gauge,
     &pelmar::altimeter_mb_gauge,
-    // EGT_Oil_Indicator, Fire_Light, HSI, Fuel_Flow_Left, Fuel_Flow_Right,
+    // EGT_Oil_Indicator, Fire_Light,
+    &pelmar::hsi_gauge,
+    // Fuel_Flow_Left, Fuel_Flow_Right,
     // Fuel_Qty_Left, Fuel_Qty_Right, Low_Fuel_Lamp_Left, Low_Fuel_Lamp_Right,
-    // Fuel_Consumption_Left, Fuel_Consumption_Right, Fuel_Temp, RMI,
+    // Fuel_Consumption_Left, Fuel_Consumption_Right, Fuel_Temp,
+    &pelmar::rmi_gauge,
     &pelmar::vertical_speed_gauge,
-    // Shut_Down_Engines, Marker_Lights, ILS_TACAN_Switch, NAV_GPS_Switch,
+    // Shut_Down_Engines,
+    &pelmar::marker_lights_gauge,
+    &pelmar::ils_tacan_switch_gauge,
+    &pelmar::nav_gps_switch_gauge,
     &pelmar::turn_ball_gauge,
-    // Engine_N2, OAT_Indicator, Homing_Indicator, Low_Oil_Press_Light,
+    // Engine_N2,
+    &pelmar::oat_indicator_gauge,
+    &pelmar::homing_indicator_gauge,
+    // Low_Oil_Press_Light,
     &pelmar::standby_attitude_gauge,
-    // Propeller_RPM, Torque, Breguet_Timer, Flaps_Position, Gear_Lever_Left,
+    // Propeller_RPM, Torque,
+    &pelmar::breguet_timer_gauge,
+    // Flaps_Position, Gear_Lever_Left,
     // Gear_Lever_Right, Throttle_Levers, Hydr_Press_Indicator, Brake_Pressure,
     // Pitch_Trim_Wheel_Left, Pitch_Trim_Wheel_Right, Starter_Board, Gear_Lamps,
     &pelmar::elec_light_alt_1_gauge,
@@ -49,7 +63,8 @@ host::GaugeHeader* const registered_gauges[] = {
     &pelmar::voltmeter_dc_gauge,
     &pelmar::voltmeter_ac_gauge,
     &pelmar::voltmeter_switch_gauge,
-    // Annunciator, Radar,
+    &pelmar::annunciator_gauge,
+    // Radar,
     &pelmar::master_battery_switch_gauge,
     &pelmar::landing_lights_switch_gauge,
     &pelmar::panel_lights_button_gauge,
@@ -66,9 +81,12 @@ host::GaugeHeader* const registered_gauges[] = {
 
 }  // namespace
 
-extern "C" GAU_EXPORT host::ImportTableRecord ImportTable{};
+extern "C" {
 
-extern "C" GAU_EXPORT const host::ModuleLinkage Linkage{
+host::ImportTableRecord ImportTable{};
+
+
+const host::ModuleLinkage Linkage{
     .module_id = 0x13,
     .init = module_init,
     .deinit = module_deinit,
@@ -77,3 +95,5 @@ extern "C" GAU_EXPORT const host::ModuleLinkage Linkage{
     .version = 0x900,
     .gauges = registered_gauges,
 };
+
+}  // extern "C"

@@ -1,0 +1,44 @@
+// Each placement works on its own copy of a gauge's header, element tree and
+// mouse list, made from the module's static data when it is placed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/gauge.h"
+
+namespace panelhost {
+
+struct InstanceStorage {
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    std::unique_ptr<host::GaugeHeader> header;
+    std::string parameters;
+
+    template <typename T>
+    T* allocate(std::size_t count = 1) {
+        blocks.push_back(std::make_unique<unsigned char[]>(sizeof(T) * count));
+        return reinterpret_cast<T*>(blocks.back().get());
+    }
+};
+
+// Size of the record of an element kind, 0 for an unknown kind.
+std::size_t element_record_size(host::ElementKind kind);
+
+// Copies a gauge header with its element tree (children lists, needle tables,
+// string buffers) and its mouse list into `storage`. Throws HostError naming
+// the gauge when the tree is malformed (unknown kind, too deep, too large).
+host::GaugeHeader* copy_gauge(const host::GaugeHeader& gauge, InstanceStorage& storage);
+
+// Gives each string element of a tree that has none a text buffer of its
+// maximum length plus the terminator (for trees the host does not copy).
+void provide_string_buffers(host::ElementHeader* root, InstanceStorage& storage);
+
+// Elements in tree order: each element, then its children in list order.
+// When `depths` is given it receives each element's depth (0 for the root).
+std::vector<host::ElementHeader*> tree_order(host::ElementHeader* root, std::vector<std::size_t>* depths = nullptr);
+
+// Number of mouse records up to and including the end record.
+std::size_t mouse_list_length(const host::MouseRect* rects);
+
+}  // namespace panelhost

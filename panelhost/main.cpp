@@ -1,0 +1,66 @@
+// panelhost: our stand-in for the simulator's panel host.
+//   panelhost run <script>...   runs gauge bench scripts and prints their dumps as JSON
+//   panelhost gauges <module>   lists a module's gauges in registration order
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+
+#include "panelhost/module.h"
+#include "panelhost/panel_host.h"
+#include "panelhost/script.h"
+
+namespace {
+
+panelhost::HostOptions host_options(const std::string& module_dir, bool no_model) {
+    panelhost::HostOptions options;
+    if (!module_dir.empty()) options.module_dir = module_dir;
+    options.aircraft_model = !no_model;
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Panel host stand-in: loads gauge modules, runs them and reports what they do"};
+    app.require_subcommand(1);
+    std::string module_dir;
+    app.add_option("--modules", module_dir, "Folder of the .gau module files")->check(CLI::ExistingDirectory);
+
+    auto* run = app.add_subcommand("run", "Run gauge bench scripts; each dump prints one JSON line");
+    std::vector<std::string> scripts;
+    bool pretty = false;
+    bool no_model = false;
+    run->add_option("scripts", scripts, "Script files ('-' for standard input)")->required();
+    run->add_flag("--pretty", pretty, "Indent the JSON");
+    run->add_flag("--no-model", no_model, "Start with the aircraft model off");
+
+    auto* gauges = app.add_subcommand("gauges", "List a module's gauges in registration order");
+    std::string module_name;
+    gauges->add_option("module", module_name, "Module name or .gau path")->required();
+
+    CLI11_PARSE(app, argc, argv);
+    try {
+        panelhost::PanelHost host(host_options(module_dir, no_model));
+        if (*run) {
+            panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
+            for (const std::string& path : scripts) {
+                if (path == "-") {
+                    runner.run(std::cin, "<stdin>");
+                    continue;
+                }
+                std::ifstream file(path);
+                if (!file) throw panelhost::HostError(path + ": cannot open the script");
+                runner.run(file, path);
+            }
+        } else if (*gauges) {
+            panelhost::Module& module = host.load_module(module_name);
+            for (const host::GaugeHeader* gauge : module.gauges())
+                std::cout << (gauge->name ? gauge->name : "") << '\n';
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "panelhost: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
