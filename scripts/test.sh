@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Every test: a build with warnings as errors, then the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/setup.sh"
+jobs=$(nproc)
+
+echo "== build (warnings as errors)"
+bash "$here/scripts/build.sh" build-test -DGAU_WERROR=ON
+echo "== tests"
+ctest --test-dir "$here/build-test" --output-on-failure -j"$jobs"
+
+echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
+bash "$here/scripts/build.sh" build-asan -DGAU_SANITIZE=ON -DGAU_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+echo "== tests under the sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
