@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Configures and builds into the given folder: scripts/build.sh <folder> [cmake options...]
+# Prints the build's output only when it fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 folder=$1
 shift
-cmake -S "$here" -B "$here/$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$here/$folder" -- -j"$(nproc)" >/dev/null
+mkdir -p "$here/$folder"
+log="$here/$folder/build.log"
+if ! { cmake -S "$here" -B "$here/$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
+       cmake --build "$here/$folder" -- -j"$(nproc)"; } >"$log" 2>&1; then
+  grep -E "error|Error|FAILED" "$log" | head -60 || true
+  tail -40 "$log"
+  echo "build of $folder failed (full log: $log)" >&2
+  exit 1
+fi
