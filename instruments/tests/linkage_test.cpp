@@ -1,0 +1,84 @@
+// The module's exported records and its registration order.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "panelhost/module.h"
+#include "panelhost/testing/gauge_test.h"
+
+namespace {
+
+using panelhost::testing::GaugeTest;
+
+// The full registration order of the module's 83 gauges.
+const std::vector<std::string> registration_order = {
+    "Registration", "ATC_Toggle", "Kneeboard_Toggle", "Map_Toggle", "Invisible_Toggle", "Radios_Toggle",
+    "GPS_Toggle", "Throttle_Toggle", "Compass_Toggle", "Close_Subpanel", "Landing_View_Toggle",
+    "Electricity_Toggle", "Overhead_Toggle", "Nav_Instruments_Toggle", "Pelmar_ADF", "Pelmar_NAV_COM_1",
+    "Pelmar_NAV_COM_2", "Pelmar_XPDR", "Autopilot_FD_Selector", "Manual_Autopilot", "Autopilot_Lights",
+    "Attitude", "Radio_Altimeter", "Radio_Altimeter_Switch", "Airspeed", "Altimeter_Mb", "EGT_Oil_Indicator",
+    "Fire_Light", "HSI", "Fuel_Flow_Left", "Fuel_Flow_Right", "Fuel_Qty_Left", "Fuel_Qty_Right",
+    "Low_Fuel_Lamp_Left", "Low_Fuel_Lamp_Right", "Fuel_Consumption_Left", "Fuel_Consumption_Right", "Fuel_Temp",
+    "RMI", "Vertical_Speed", "Shut_Down_Engines", "Marker_Lights", "ILS_TACAN_Switch", "NAV_GPS_Switch",
+    "Turn_Ball", "Engine_N2", "OAT_Indicator", "Homing_Indicator", "Low_Oil_Press_Light", "Standby_Attitude",
+    "Propeller_RPM", "Torque", "Breguet_Timer", "Flaps_Position", "Gear_Lever_Left", "Gear_Lever_Right",
+    "Throttle_Levers", "Hydr_Press_Indicator", "Brake_Pressure", "Pitch_Trim_Wheel_Left",
+    "Pitch_Trim_Wheel_Right", "Starter_Board", "Gear_Lamps", "Elec_Light_Alt_1", "Elec_Light_Alt_2",
+    "Elec_Light_Conv_1", "Elec_Light_Conv_2", "Voltmeter_DC", "Voltmeter_AC", "Voltmeter_Switch", "Annunciator",
+    "Radar", "Master_Battery_Switch", "Landing_Lights_Switch", "Panel_Lights_Button", "Strobe_Lights_Switch",
+    "Beacon_Lights_Switch", "Nav_Lights_Switch", "Wing_Lights_Switch", "Switch_Alternator_Left",
+    "Switch_Alternator_Right", "Left_Converter_Switch", "Right_Converter_Switch",
+};
+
+class LinkageTest : public GaugeTest {};
+
+TEST_F(LinkageTest, RecordsAsTheHostExpects) {
+    const auto& linkage = host().load_module("Pelmar_Instr").linkage();
+    EXPECT_EQ(linkage.module_id, 0x13u);
+    EXPECT_EQ(linkage.version, 0x900u);
+    EXPECT_EQ(linkage.flags, 0u);
+    EXPECT_EQ(linkage.status, 0u);
+    ASSERT_NE(linkage.init, nullptr);
+    ASSERT_NE(linkage.deinit, nullptr);
+}
+
+TEST_F(LinkageTest, GaugesFollowTheRegistrationOrder) {
+    ASSERT_EQ(registration_order.size(), 83u);
+    const auto& gauges = host().load_module("Pelmar_Instr").gauges();
+    ASSERT_FALSE(gauges.empty());
+    std::size_t next = 0;  // position in the full order
+    for (const host::GaugeHeader* gauge : gauges) {
+        ASSERT_NE(gauge->name, nullptr);
+        auto found = std::find(registration_order.begin() + static_cast<std::ptrdiff_t>(next),
+                               registration_order.end(), gauge->name);
+        ASSERT_NE(found, registration_order.end()) << gauge->name << " is unknown or out of order";
+        next = static_cast<std::size_t>(found - registration_order.begin()) + 1;
+    }
+}
+
+TEST_F(LinkageTest, EveryGaugeHasTheModulesHeaderConventions) {
+    for (const host::GaugeHeader* gauge : host().load_module("Pelmar_Instr").gauges()) {
+        SCOPED_TRACE(gauge->name);
+        EXPECT_EQ(gauge->version, host::header_version_800);
+        EXPECT_NE(gauge->root, nullptr);
+        EXPECT_GT(gauge->size_mm, 0u);
+        EXPECT_EQ(gauge->user_word, 0u);
+        EXPECT_EQ(gauge->query, nullptr);
+        EXPECT_EQ(gauge->install, nullptr);
+        EXPECT_EQ(gauge->update, nullptr);
+    }
+}
+
+TEST_F(LinkageTest, ExportsOnlyLinkageAndImportTable) {
+    void* library = dlopen(GAU_MODULE_DIR "/Pelmar_Instr.gau", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    EXPECT_NE(dlsym(library, "Linkage"), nullptr);
+    EXPECT_NE(dlsym(library, "ImportTable"), nullptr);
+    for (const char* hidden : {"gau_resource_directory", "_ZN6pelmar10nav1_powerE", "_ZN6pelmar13sound_enabledE"})
+        EXPECT_EQ(dlsym(library, hidden), nullptr) << hidden;
+    dlclose(library);
+}
+
+}  // namespace
