@@ -8,6 +8,7 @@
 #include "panelhost/module.h"
 #include "panelhost/mouse_tree.h"
 #include "panelhost/needle.h"
+#include "panelhost/platform_services.h"
 
 namespace panelhost {
 
@@ -129,7 +130,11 @@ host::Size GaugeInstance::pixel_size() const {
     return root ? root->image_size : host::Size{};
 }
 
-PanelHost::PanelHost(HostOptions options) : options_(std::move(options)), variables_(std::make_unique<Variables>()) {
+PanelHost::PanelHost(HostOptions options)
+    : options_(std::move(options)),
+      platform_(std::make_unique<HostPlatform>(options_.program_name, options_.sound, options_.sound_tape,
+                                               [this] { return frame_; })),
+      variables_(std::make_unique<Variables>()) {
     if (options_.module_dir.empty()) options_.module_dir = GAU_MODULE_DIR;
     on_key_event([this](const KeyEvent& event) {
         if (options_.aircraft_model) apply_aircraft_event(event, *variables_);

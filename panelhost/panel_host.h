@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/gauge.h"
+#include "panelhost/sound_system.h"
 #include "panelhost/variables.h"
 
 namespace panelhost {
@@ -61,6 +62,7 @@ struct ElementState {
 
 class Module;
 class PanelHost;
+class HostPlatform;
 struct InstanceStorage;
 struct MouseNode;
 
@@ -136,6 +138,9 @@ struct HostOptions {
     bool aircraft_model = true;
     // The host program's file name as the modules' system look-up reports it.
     std::string program_name = "FS9";
+    // Where the modules' sounds go (see sound_system.h); tape writes sound_tape.
+    SoundBackend sound = SoundBackend::recording;
+    std::filesystem::path sound_tape = "panel-sound.wav";
 };
 
 class PanelHost {
@@ -199,6 +204,9 @@ public:
     GaugeInstance* current_instance() { return current_; }
 
     const HostOptions& options() const { return options_; }
+    // The system the modules' platform layer sees: program name, windows, sound.
+    HostPlatform& platform() { return *platform_; }
+    SoundSystem& sound_system();
     void set_aircraft_model(bool on) { options_.aircraft_model = on; }
 
 private:
@@ -211,6 +219,7 @@ private:
     std::string unique_id(const std::string& wanted);
 
     HostOptions options_;
+    std::unique_ptr<HostPlatform> platform_;
     std::unique_ptr<Variables> variables_;
     std::map<std::string, std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<GaugeInstance>> instances_;
