@@ -16,12 +16,15 @@ function(gau_add_module target)
   target_compile_options(${target}_objects PRIVATE -fno-gnu-unique -fvisibility=hidden)
 
   set(resources_cpp ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  # A list cannot cross the command line: the manifests travel joined by '|'.
+  string(REPLACE ";" "|" manifests_argument "${GAU_MANIFESTS}")
   add_custom_command(
     OUTPUT ${resources_cpp}
-    COMMAND ${CMAKE_COMMAND} "-DMANIFESTS=${GAU_MANIFESTS}" -DOUTPUT=${resources_cpp}
+    COMMAND ${CMAKE_COMMAND} "-DMANIFESTS=${manifests_argument}" -DOUTPUT=${resources_cpp}
             -P ${GAU_CMAKE_DIR}/embed_resources.cmake
     DEPENDS ${GAU_MANIFESTS} ${GAU_RESOURCE_DEPENDS} ${GAU_CMAKE_DIR}/embed_resources.cmake
-    COMMENT "Embedding the resources of ${GAU_OUTPUT_NAME}")
+    COMMENT "Embedding the resources of ${GAU_OUTPUT_NAME}"
+    VERBATIM)
   # Files named in the manifests are dependencies too: rebuild when one changes.
   set_property(SOURCE ${resources_cpp} APPEND PROPERTY OBJECT_DEPENDS ${GAU_RESOURCE_DEPENDS})
 

@@ -1,8 +1,9 @@
-# Writes a C++ source that carries the resources listed in MANIFESTS (a
-# ;-separated list of files) inside the module, with the module's resource
+# Writes a C++ source that carries the resources listed in MANIFESTS (files joined
+# by '|') inside the module, with the module's resource
 # directory. Each manifest line: "<id> <TYPE> <path>", the path relative to the
 # manifest's folder unless absolute; blank lines and lines starting with # are
 # skipped. A listed file that does not exist is an error naming the line.
+string(REPLACE "|" ";" MANIFESTS "${MANIFESTS}")
 set(entries "")
 set(blobs "")
 set(declarations "")

@@ -2,6 +2,7 @@
 // does to it through key events.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "panelhost/module.h"
