@@ -8,6 +8,7 @@
 
 #include "panelhost/module.h"
 #include "panelhost/panel_host.h"
+#include "panelhost/render_commands.h"
 #include "panelhost/script.h"
 
 namespace {
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     std::string module_name;
     gauges->add_option("module", module_name, "Module name or .gau path")->required();
 
+    panelhost::RenderCommands render(app);
+
     CLI11_PARSE(app, argc, argv);
     try {
         panelhost::PanelHost host(host_options(module_dir, no_model));
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
             panelhost::Module& module = host.load_module(module_name);
             for (const host::GaugeHeader* gauge : module.gauges())
                 std::cout << (gauge->name ? gauge->name : "") << '\n';
+        } else {
+            render.run(host);
         }
     } catch (const std::exception& error) {
         std::cerr << "panelhost: " << error.what() << '\n';

@@ -9,6 +9,7 @@
 
 #include "panelhost/dump.h"
 #include "panelhost/module.h"
+#include "panelhost/render_commands.h"
 
 namespace panelhost {
 
@@ -151,6 +152,7 @@ ScriptRunner::ScriptRunner(PanelHost& host, std::ostream& out, ScriptOptions opt
         host_.set_aircraft_model(words[0] == "on");
     });
     add_command("dump", [this](const auto& words, const auto&) { dump(words); });
+    add_picture_command(*this, host_);
 }
 
 void ScriptRunner::add_command(const std::string& name, Command command) { commands_[name] = std::move(command); }
