@@ -32,8 +32,15 @@ extern host::GaugeHeader altimeter_mb_gauge;
 extern host::GaugeHeader vertical_speed_gauge;
 extern host::GaugeHeader turn_ball_gauge;
 extern host::GaugeHeader standby_attitude_gauge;
+extern host::GaugeHeader hsi_gauge;
+extern host::GaugeHeader rmi_gauge;
+extern host::GaugeHeader marker_lights_gauge;
 extern host::GaugeHeader ils_tacan_switch_gauge;
 extern host::GaugeHeader nav_gps_switch_gauge;
+extern host::GaugeHeader oat_indicator_gauge;
+extern host::GaugeHeader homing_indicator_gauge;
+extern host::GaugeHeader breguet_timer_gauge;
+extern host::GaugeHeader annunciator_gauge;
 
 extern host::GaugeHeader elec_light_alt_1_gauge;
 extern host::GaugeHeader elec_light_alt_2_gauge;
