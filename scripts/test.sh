@@ -15,4 +15,5 @@ echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
 bash "$here/scripts/build.sh" build-asan -DGAU_SANITIZE=ON -DGAU_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 echo "== tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$here/cmake/lsan.supp \
   ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
