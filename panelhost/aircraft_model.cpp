@@ -12,6 +12,7 @@ const EventRule event_rules[] = {
     apply_air_data_event,
     apply_flight_attitude_event,
     apply_electrical_event,
+    apply_radio_event,
     apply_navigation_event,
 };
 

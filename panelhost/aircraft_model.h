@@ -15,6 +15,7 @@ using EventRule = bool (*)(const KeyEvent& event, Variables& variables);
 bool apply_air_data_event(const KeyEvent& event, Variables& variables);
 bool apply_flight_attitude_event(const KeyEvent& event, Variables& variables);
 bool apply_electrical_event(const KeyEvent& event, Variables& variables);
+bool apply_radio_event(const KeyEvent& event, Variables& variables);
 bool apply_navigation_event(const KeyEvent& event, Variables& variables);
 
 // Applies an event through every group's rules; false when no group knew it.
