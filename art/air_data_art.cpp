@@ -81,10 +81,10 @@ void vertical_speed_dial(Canvas& c) {
         numerals.push_back({0, "0"});
         scale_numerals(cr, s, numerals, 92, 22);
     });
-    text(cr, "UP", 110, 105, 12, colours::white);
-    text(cr, "DN", 110, 190, 12, colours::white);
-    text(cr, "VERTICAL SPEED", 160, 104, 10, colours::white);
-    text(cr, "100 FT/MIN", 160, 192, 10, colours::white, false);
+    text(cr, "UP", 92, 124, 12, colours::white);
+    text(cr, "DN", 92, 172, 12, colours::white);
+    text(cr, "VERTICAL SPEED", 152, 100, 10, colours::white);
+    text(cr, "100 FT/MIN", 152, 198, 10, colours::white, false);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ Draw horizon_ball(double pixels_per_degree, int numeral_every, int max_degrees, 
 void attitude_mask(Canvas& c) {
     cairo_t* cr = c.cr();
     const double cx = 134, cy = 115;  // the ball's centre, (150, 131) on the gauge
-    cairo_arc(cr, c.width() / 2.0, c.height() / 2.0, 133, 0, 2 * M_PI);
+    cairo_rectangle(cr, 0, 0, c.width(), c.height());
+    cairo_new_sub_path(cr);
     cairo_arc_negative(cr, cx, cy, 80, 2 * M_PI, 0);
     set_colour(cr, colours::face);
     cairo_fill(cr);

@@ -121,6 +121,10 @@ RecipeGroup bearing_art() {
              cairo_set_line_width(c.cr(), 1.5);
              cairo_stroke(c.cr());
              text(c.cr(), "NM", 150, 121, 7, colours::white);
+             // The decimal point between the units and tenths drums.
+             cairo_arc(c.cr(), 169, 107, 1.4, 0, 2 * M_PI);
+             set_colour(c.cr(), colours::white);
+             cairo_fill(c.cr());
          }},
         {2020, 46, 46, "knob", knob_image(23, 23, 22, 90)},
     }};

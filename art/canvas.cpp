@@ -252,10 +252,14 @@ void needle_along_x(cairo_t* cr, double px, double py, const NeedleLook& look) {
     }
     cairo_close_path(cr);
     set_colour(cr, look.colour);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 0.6);
-    set_colour(cr, {0, 0, 0, 0.6});
-    cairo_stroke(cr);
+    if (look.width > 3) {
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 0.6);
+        set_colour(cr, {0, 0, 0, 0.6});
+        cairo_stroke(cr);
+    } else {
+        cairo_fill(cr);  // a hairline needle keeps its full brightness
+    }
     if (look.counterweight > 0) {
         cairo_arc(cr, -look.tail + look.counterweight, 0, look.counterweight, 0, 2 * pi);
         set_colour(cr, {0.15, 0.15, 0.16, 1});

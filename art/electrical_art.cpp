@@ -47,22 +47,22 @@ Draw voltmeter(std::string gauge, std::string label, double full_scale, double m
         set_colour(cr, colours::face);
         cairo_fill(cr);
         with_scale(gauge, 5480, [&](const DialScale& s) {
-            scale_ticks(cr, s, 0, full_scale, minor, 53, 5, 1.2);
-            scale_ticks(cr, s, 0, full_scale, major, 53, 9, 2);
-            scale_numerals(cr, s, numerals, 37, 9);
+            scale_ticks(cr, s, 0, full_scale, minor, 50, 5, 1.2);
+            scale_ticks(cr, s, 0, full_scale, major, 50, 9, 2);
+            scale_numerals(cr, s, numerals, 59, 9);
         });
-        text(cr, label, 14, 11, 8, colours::white);
+        text(cr, label, 55, 40, 8, colours::white);
     };
 }
 
 // The cover over the voltmeter's lower edge, where the needle enters.
 void voltmeter_cover(Canvas& c) {
     cairo_t* cr = c.cr();
-    rounded_rectangle(cr, 3, 44, c.width() - 6, 10, 2);
+    rounded_rectangle(cr, 3, 46, c.width() - 6, 9, 2);
     set_colour(cr, {0.16, 0.17, 0.18, 1});
     cairo_fill(cr);
-    text(cr, "VOLTS", c.width() / 2.0, 49, 7, colours::white);
-    cairo_rectangle(cr, 3, 3, c.width() - 6, 41);
+    text(cr, "VOLTS", c.width() / 2.0, 50.5, 6.5, colours::white);
+    cairo_rectangle(cr, 3, 3, c.width() - 6, 43);
     set_colour(cr, {1, 1, 1, 0.05});
     cairo_fill(cr);
 }
