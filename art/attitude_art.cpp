@@ -69,7 +69,6 @@ void attitude_mask(Canvas& c) {
             radial_mark(cr, cx, cy, degrees, 85, major ? 100 : 93, major ? 3 : 2);
         }
     });
-    text(cr, "ADI", cx, 236, 9, scaled(colours::white, 0.7));
 }
 
 // Fixed scales of the attitude director: glideslope at the right, speed at
@@ -90,7 +89,7 @@ void attitude_scales(Canvas& c) {
         cairo_line_to(cr, x + 6, centre_y);
         cairo_stroke(cr);
     }
-    text(cr, "GS", glideslope_x, centre_y - 56, 8, colours::white);
+    text(cr, "GS", glideslope_x, centre_y + 56, 8, colours::white);
     text(cr, "F", speed_x, centre_y - 44, 8, colours::white);
     text(cr, "S", speed_x, centre_y + 44, 8, colours::white);
     with_scale("Attitude", 3100, [&](const DialScale& s) {
@@ -99,7 +98,7 @@ void attitude_scales(Canvas& c) {
     });
 }
 
-void attitude_background(Canvas& c) { instrument_case(c.cr(), c.width(), c.height(), 150, 150, 136); }
+void attitude_background(Canvas& c) { instrument_case(c.cr(), c.width(), c.height(), 150, 150, 146); }
 
 // The aircraft symbol: wing bars and a delta whose apex marks the centre.
 Draw aircraft_symbol(double wing_y, double apex_x, double gap) {
@@ -180,9 +179,22 @@ Draw index_triangle(bool points_left, Colour colour) {
     };
 }
 
+// The case over everything: its window is the face circle cut to the square
+// the ball's mask covers, so the ball never shows past the mask and the
+// glideslope and speed scales at the sides stay in view.
 void attitude_cover(Canvas& c) {
-    case_with_window(c.cr(), c.width(), c.height(), 150, 150, 136);
-    glass(c.cr(), 150, 150, 136);
+    cairo_t* cr = c.cr();
+    cairo_push_group(cr);
+    instrument_case(cr, c.width(), c.height(), 150, 150, 146);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, 16, 16, 268, 268);
+    cairo_clip(cr);
+    cairo_arc(cr, 150, 150, 146, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_reset_clip(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    glass(cr, 150, 150, 146);
 }
 
 void inclinometer_ball(Canvas& c) {

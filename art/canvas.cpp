@@ -78,6 +78,8 @@ void centred_text_at_origin(cairo_t* cr, const std::string& words) {
     cairo_text_extents(cr, words.c_str(), &extents);
     cairo_move_to(cr, -extents.width / 2 - extents.x_bearing, -extents.height / 2 - extents.y_bearing);
     cairo_show_text(cr, words.c_str());
+    // Leave no current point behind: a following arc would draw a line from it.
+    cairo_new_path(cr);
 }
 
 }  // namespace
