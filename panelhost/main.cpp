@@ -13,10 +13,13 @@
 
 namespace {
 
-panelhost::HostOptions host_options(const std::string& module_dir, bool no_model) {
+panelhost::HostOptions host_options(const std::string& module_dir, bool no_model, const std::string& sound,
+                                    const std::string& tape) {
     panelhost::HostOptions options;
     if (!module_dir.empty()) options.module_dir = module_dir;
     options.aircraft_model = !no_model;
+    options.sound = panelhost::sound_backend_from_name(sound).value_or(panelhost::SoundBackend::null);
+    options.sound_tape = tape;
     return options;
 }
 
@@ -27,6 +30,11 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     std::string module_dir;
     app.add_option("--modules", module_dir, "Folder of the .gau module files")->check(CLI::ExistingDirectory);
+    std::string sound = "null";
+    std::string tape = "panel-sound.wav";
+    app.add_option("--sound", sound, "Where the gauges' sounds go: null, live (the audio device), tape, recording")
+        ->check(CLI::IsMember({"null", "live", "tape", "recording"}));
+    app.add_option("--tape", tape, "The WAV file that --sound tape writes");
 
     auto* run = app.add_subcommand("run", "Run gauge bench scripts; each dump prints one JSON line");
     std::vector<std::string> scripts;
@@ -44,7 +52,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     try {
-        panelhost::PanelHost host(host_options(module_dir, no_model));
+        panelhost::PanelHost host(host_options(module_dir, no_model, sound, tape));
         if (*run) {
             panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
             for (const std::string& path : scripts) {

@@ -132,9 +132,9 @@ host::Size GaugeInstance::pixel_size() const {
 
 PanelHost::PanelHost(HostOptions options)
     : options_(std::move(options)),
+      variables_(std::make_unique<Variables>()),
       platform_(std::make_unique<HostPlatform>(options_.program_name, options_.sound, options_.sound_tape,
-                                               [this] { return frame_; })),
-      variables_(std::make_unique<Variables>()) {
+                                               [this] { return frame_; })) {
     if (options_.module_dir.empty()) options_.module_dir = GAU_MODULE_DIR;
     on_key_event([this](const KeyEvent& event) {
         if (options_.aircraft_model) apply_aircraft_event(event, *variables_);

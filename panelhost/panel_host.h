@@ -219,7 +219,6 @@ private:
     std::string unique_id(const std::string& wanted);
 
     HostOptions options_;
-    std::unique_ptr<HostPlatform> platform_;
     std::unique_ptr<Variables> variables_;
     std::map<std::string, std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<GaugeInstance>> instances_;
@@ -231,6 +230,8 @@ private:
     std::map<std::string, int> instance_counts_;
     GaugeInstance* current_ = nullptr;
     std::uint64_t frame_ = 0;
+    // Last, so it ends first, while the clock and logs it reports to still stand.
+    std::unique_ptr<HostPlatform> platform_;
 };
 
 // The host whose call into a module is in progress, or null. The entry

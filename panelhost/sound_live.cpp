@@ -1,7 +1,15 @@
 // The live backend: SDL audio, mixing every playing buffer at its volume.
+//
+// Each sound starts at the wall-clock moment of its frame (18 frames a
+// second from the first sound), so a script that runs faster than real time
+// is heard as it would sound in the simulator; when the system ends, what is
+// still to play is played out (for at most half a minute).
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "panelhost/sound_system.h"
 
@@ -20,7 +28,10 @@ public:
     LiveOutput(const LiveOutput&) = delete;
     LiveOutput& operator=(const LiveOutput&) = delete;
     ~LiveOutput() override {
-        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        if (device_ != 0) {
+            drain();
+            SDL_CloseAudioDevice(device_);
+        }
         if (initialized_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -50,8 +61,9 @@ public:
     }
 
     void start(std::uint64_t voice, std::shared_ptr<const SoundClip> clip, std::uint32_t start_byte, bool loop,
-               double gain, std::uint64_t) override {
+               double gain, std::uint64_t frame) override {
         Voice v;
+        v.delay = delay_for(frame);
         v.id = voice;
         v.samples = clip_samples(*clip);
         v.step = static_cast<double>(clip->format.samples_per_second) / rate_;
@@ -80,6 +92,7 @@ public:
 private:
     struct Voice {
         std::uint64_t id = 0;
+        std::uint64_t delay = 0;  // output samples of silence before it starts
         std::vector<float> samples;
         double at = 0.0;
         double step = 1.0;
@@ -93,6 +106,10 @@ private:
             float sum = 0.0f;
             for (Voice& v : voices_) {
                 if (v.samples.empty()) continue;
+                if (v.delay > 0) {
+                    --v.delay;
+                    continue;
+                }
                 if (v.loop) v.at = std::fmod(v.at, static_cast<double>(v.samples.size()));
                 const auto index = static_cast<std::size_t>(v.at);
                 if (index >= v.samples.size()) continue;
@@ -106,6 +123,39 @@ private:
         });
     }
 
+    using Clock = std::chrono::steady_clock;
+
+    // Output samples from now until the moment of this frame.
+    std::uint64_t delay_for(std::uint64_t frame) {
+        const Clock::time_point now = Clock::now();
+        if (!anchor_ || frame < anchor_frame_) {
+            anchor_ = now;
+            anchor_frame_ = frame;
+        }
+        const auto due = *anchor_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                        static_cast<double>(frame - anchor_frame_) / frames_per_second));
+        if (due <= now) {
+            // Frames run slower than real time: start now and count from here.
+            anchor_ = now - (due - *anchor_);
+            return 0;
+        }
+        return static_cast<std::uint64_t>(std::chrono::duration<double>(due - now).count() * rate_);
+    }
+
+    void drain() {
+        const Clock::time_point give_up = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < give_up) {
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                const bool done = std::none_of(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.loop; });
+                if (done) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::optional<Clock::time_point> anchor_;
+    std::uint64_t anchor_frame_ = 0;
     SDL_AudioDeviceID device_ = 0;
     bool initialized_ = false;
     int rate_ = 44100;

@@ -168,7 +168,9 @@ TEST_F(SoundPlayerTest, FindsTheWindowOfTheProgramsKind) {
         panelhost::ServiceHostScope serving(other);
         void* window = pelmar::find_simulator_window();
         EXPECT_EQ(window != nullptr, c.finds_main_window) << c.program;
-        if (c.finds_main_window) EXPECT_EQ(window, other.platform().main_window()) << c.program;
+        if (c.finds_main_window) {
+            EXPECT_EQ(window, other.platform().main_window()) << c.program;
+        }
     }
     // A combat simulator's window is found by its own class.
     panelhost::HostOptions options;
@@ -495,7 +497,9 @@ TEST_F(SoundPlayerTest, AFailingPlayStatusOrVolumeSilencesAndForgetsTheBuffer) {
         platform::SoundDevice* dev = device();
         platform::SoundBuffer* buffer = nullptr;
         ASSERT_NE(pelmar::load_wave_resource(&dev, &buffer, 10, resources.handle()), 0u);
-        if (c.failing == SoundOperation::status) ASSERT_EQ(pelmar::play_sound(&buffer, 0), 1);
+        if (c.failing == SoundOperation::status) {
+            ASSERT_EQ(pelmar::play_sound(&buffer, 0), 1);
+        }
         sound().fail(c.failing);
         EXPECT_EQ(c.call(&buffer), 0);
         EXPECT_EQ(buffer, nullptr);
