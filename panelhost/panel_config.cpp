@@ -458,7 +458,13 @@ host::Size Panel::screen_size() const {
         }
     if (main == nullptr && !windows_.empty()) main = &windows_.front();
     host::Size size = main ? main->design_size() : host::Size{};
-    if (size.width <= 0 || size.height <= 0) size = {1024, 768};
+    if (size.width <= 0 || size.height <= 0) return {1024, 768};
+    // The main window keeps its design scale: when it covers only part of
+    // the screen, the screen is that much larger.
+    if (main->config.window_size) {
+        size.width = static_cast<int>(std::lround(size.width / main->config.window_size->first));
+        size.height = static_cast<int>(std::lround(size.height / main->config.window_size->second));
+    }
     return size;
 }
 

@@ -15,7 +15,7 @@
 //   gauge00=Pelmar_Instr!Airspeed, 20, 30, 200, 200, parameter text
 //
 // The screen is the design size of the main panel window (ident 0, else the
-// first window). A gauge without width takes its header's size in mm as its
+// first window), divided by that window's window_size when it has one. A gauge without width takes its header's size in mm as its
 // width in design units; without height, its background's aspect. Bad lines
 // are reported with file and line and skipped; the rest still loads.
 #pragma once
@@ -127,7 +127,7 @@ public:
     // no window has it.
     bool apply(const WindowRequest& request);
 
-    // The screen: the main window's design size.
+    // The screen: the main window's design size over its window_size.
     host::Size screen_size() const;
     // Where a window sits on the screen.
     host::Box screen_box(const Window& window) const;

@@ -101,7 +101,9 @@ cairo_status_t append_to_vector(void* closure, const unsigned char* data, unsign
 }
 
 // A copy of an ARGB32 image with every colour channel multiplied by the
-// light's factors (premultiplied channels scale the same way).
+// light's factors (premultiplied channels scale the same way). Under the
+// panel lights the light markings glow and the dark paint around them stays
+// dark: each pixel's factor also falls with its darkness.
 Image lit_copy(cairo_surface_t* source, Light light) {
     const int width = cairo_image_surface_get_width(source);
     const int height = cairo_image_surface_get_height(source);
@@ -118,8 +120,15 @@ Image lit_copy(cairo_surface_t* source, Light light) {
         auto* out = reinterpret_cast<std::uint32_t*>(to + y * copy_stride);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t p = in[x];
-            const auto scale = [](std::uint32_t channel, double factor) {
-                return static_cast<std::uint32_t>(std::lround(channel * factor));
+            const std::uint32_t alpha = p >> 24;
+            double glow = 1.0;
+            if (light == Light::panel && alpha > 0) {
+                const double luminance =
+                    (0.30 * ((p >> 16) & 0xFF) + 0.59 * ((p >> 8) & 0xFF) + 0.11 * (p & 0xFF)) / alpha;
+                glow = 0.3 + 0.7 * luminance * luminance;
+            }
+            const auto scale = [glow](std::uint32_t channel, double factor) {
+                return std::min<std::uint32_t>(255, static_cast<std::uint32_t>(std::lround(channel * factor * glow)));
             };
             out[x] = (p & 0xFF000000u) | (scale((p >> 16) & 0xFF, f.red) << 16) |
                      (scale((p >> 8) & 0xFF, f.green) << 8) | scale(p & 0xFF, f.blue);
