@@ -69,15 +69,15 @@ void voltmeter_cover(Canvas& c) {
 
 // Voltmeter source positions, left to right: DC bus, converter 2, alternator
 // 2, alternator 1, converter 1.
-constexpr double selector_angles[] = {-60, -30, 0, 30, 60};
+constexpr double selector_angles[] = {-72, -36, 0, 36, 72};
 const char* const selector_labels[] = {"DC", "CV2", "AL2", "AL1", "CV1"};
 
 void selector_plate(Canvas& c) {
     cairo_t* cr = c.cr();
     panel_plate(cr, 0, 0, c.width(), c.height(), 5);
     for (int i = 0; i < 5; ++i) {
-        const Spot at = polar(34, 40, 27, selector_angles[i]);
-        text(cr, selector_labels[i], at.x, at.y, 6.5, colours::white);
+        const Spot at = polar(34, 40, 25, selector_angles[i]);
+        text(cr, selector_labels[i], at.x, at.y, 6, colours::white);
     }
 }
 
