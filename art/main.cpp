@@ -60,6 +60,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Pictures of ids no recipe draws any more are left-overs: remove them.
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".png" || stem.empty() ||
+            stem.find_first_not_of("0123456789") != std::string::npos || stem.size() > 9)
+            continue;
+        if (owner.count(static_cast<std::uint32_t>(std::stoul(stem))) == 0) std::filesystem::remove(entry.path(), error);
+    }
+
     // The manifest is rewritten when it or any picture changed (the module's
     // embedded resources depend on it), and left alone otherwise so that the
     // module is not rebuilt for nothing.
