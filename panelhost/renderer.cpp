@@ -355,10 +355,12 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
             if (bitmap == nullptr || !usable(state.rotation) || !usable(state.offset_x) ||
                 !usable(state.offset_y) || !usable(scale_x) || !usable(scale_y) || scale_x == 0 || scale_y == 0)
                 break;
+            // The channels move the texture under the sprite's window, so the
+            // picture turns and slides the other way.
             cairo_translate(cr, sprite.texture_centre.x, sprite.texture_centre.y);
-            cairo_rotate(cr, radians(std::fmod(state.rotation, 360.0)));
+            cairo_rotate(cr, -radians(std::fmod(state.rotation, 360.0)));
             cairo_scale(cr, scale_x, scale_y);
-            cairo_translate(cr, clamp_coordinate(state.offset_x), clamp_coordinate(state.offset_y));
+            cairo_translate(cr, -clamp_coordinate(state.offset_x), -clamp_coordinate(state.offset_y));
             paint_image(cr, bitmap, -cairo_image_surface_get_width(bitmap) / 2.0,
                         -cairo_image_surface_get_height(bitmap) / 2.0, state.image_flags);
             break;

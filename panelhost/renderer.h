@@ -12,8 +12,11 @@
 //   without a table is drawn as it stands at 0 degrees (pointing up) and
 //   turns by its angle;
 // - sprites: the image's centre sits on the texture centre (a gauge point),
-//   turned by the rotation about that point, scaled by the texture scale, and
-//   moved by the x and y offsets along its own (turned) axes, in image pixels;
+//   scaled by the texture scale. The channels move the texture under the
+//   sprite's window: a positive rotation turns the picture counter-clockwise
+//   (a compass card turned by the heading puts the heading at the top), and
+//   positive x and y offsets slide it left and up along its own turned axes,
+//   in image pixels (a pitch-down value shows more ground);
 // - sliders at position + offset, seen through their window image's box when
 //   they have one;
 // - moving images at position - offset, seen through their mask image (its

@@ -258,6 +258,8 @@ TEST_F(RendererTest, IconDrawsTheImageTheHostChose) {
 // ---------------------------------------------------------------------------
 // Sprites, sliders, moving images
 
+// The channels move the texture under the window: the picture turns and
+// slides the other way.
 TEST_F(RendererTest, SpriteTurnsAboutItsTextureCentreAndMovesAlongItsOwnAxes) {
     // 40 x 40, clear, with a red mark at its top centre.
     bitmaps.add(40, png(40, 40, [](cairo_t* cr) {
@@ -276,10 +278,11 @@ TEST_F(RendererTest, SpriteTurnsAboutItsTextureCentreAndMovesAlongItsOwnAxes) {
     };
     const std::vector<Case> cases = {
         {"at rest", 0, 0, 0, {50, 33}},
-        {"turned a quarter clockwise", 90, 0, 0, {67, 50}},
-        {"moved down by 10", 0, 0, 10, {50, 43}},
-        {"moved down by 10 in its own axes after a quarter turn", 90, 0, 10, {57, 50}},
-        {"moved right by 10 after a half turn", 180, 10, 0, {40, 67}},
+        {"a rotation of 90 turns the picture a quarter counter-clockwise", 90, 0, 0, {33, 50}},
+        {"a y offset of 10 slides it up", 0, 0, 10, {50, 23}},
+        {"a y offset of 10 after a quarter turn slides it along its own axis", 90, 0, 10, {23, 50}},
+        {"an x offset of 10 after a half turn", 180, 10, 0, {60, 67}},
+        {"a clockwise rotation", -90, 0, 0, {67, 50}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
