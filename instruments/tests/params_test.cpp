@@ -1,5 +1,6 @@
-// The panel commands of a parameter text, run by a click on a toggle button:
-// which events go out, in which order, and what a text without commands does.
+// Reading parameter texts (letters, numbers, panel and help names), and the
+// panel commands of a text run by a click on a toggle button: which events go
+// out, in which order, and what a text without commands does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +9,11 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "instruments/frame/params.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
@@ -31,6 +34,116 @@ constexpr int click_x = 8;
 constexpr int click_y = 8;
 
 Events repeated(host::EventId id, int count) { return Events(static_cast<std::size_t>(count), {id, 0}); }
+
+// Positions of the successive hits of `letter`, searching on after each.
+std::vector<std::ptrdiff_t> hits(const char* text, char letter) {
+    std::vector<std::ptrdiff_t> positions;
+    for (const char* hit = pelmar::find_param(text, letter); hit != nullptr;
+         hit = pelmar::find_param(hit + 1, letter)) {
+        positions.push_back(hit - text);
+    }
+    return positions;
+}
+
+TEST(FindParam, FindsEachLetterBeforeTheFirstComment) {
+    using Positions = std::vector<std::ptrdiff_t>;
+    EXPECT_EQ(hits("o50 o75 o", 'o'), (Positions{0, 4, 8}));
+    EXPECT_EQ(hits("x o50 # o75", 'o'), (Positions{2}));
+    EXPECT_EQ(hits("o50/o75", 'o'), (Positions{0}));
+    EXPECT_EQ(hits("'o50", 'o'), Positions{});
+    EXPECT_EQ(hits("s1 e2", 's'), (Positions{0}));
+    EXPECT_EQ(hits("S1 e2", 's'), Positions{});  // letters are case-sensitive
+    EXPECT_EQ(hits("", 'o'), Positions{});
+    EXPECT_EQ(pelmar::find_param(nullptr, 'o'), nullptr);
+}
+
+TEST(ParamNumber, ReadsLikeADecimalPrefixAndSaturates) {
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"", 0},           {nullptr, 0},         {"x12", 0},          {"12x", 12},
+        {"  \t42", 42},    {"+7", 7},            {"-7", -7},          {"--7", 0},
+        {"- 7", 0},        {"007", 7},           {"2147483647", int32_max},
+        {"2147483648", int32_max},                {"99999999999999999999999", int32_max},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"-2147483649", std::numeric_limits<std::int32_t>::min()},
+        {"-99999999999999999999999", std::numeric_limits<std::int32_t>::min()},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(pelmar::param_number(text), expected) << (text ? text : "(null)");
+    }
+}
+
+TEST(PanelIdent, NamesThenNumbers) {
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"", -1},
+        {nullptr, -1},
+        {"MAIN_PANEL", 0},
+        {"THROTTLE_PANEL", 10},
+        {"RADIO_STACK_PANEL x", 50},
+        {"COMPASS_PANEL", 75},
+        {"MINI_CONTROLS_PANEL", 100},
+        {"ANNUNCIATOR_PANEL", 125},
+        {"ANNUNCIATOR2_PANEL", 150},
+        {"IFR_MAIN_PANEL", 175},
+        {"COLLECTIVE_PANEL", 200},
+        {"GPS_PANEL", 225},
+        {"OVERHEAD_PANEL", 250},
+        {"MAIN_PANEL2", 0},
+        {"MAIN_PANE", 0},
+        {"main_panel", 0},
+        {"10000", 10000},
+        {" -3", -3},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(pelmar::panel_ident_from_text(text), expected) << (text ? text : "(null)");
+    }
+}
+
+TEST(HelpId, NamesThenNumbersFrom40960) {
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"", 0},
+        {nullptr, 0},
+        {"TOGGLE_RADIO_WINDOW", 43910},
+        {"TOGGLE_GPS_WINDOW", 43911},
+        {"TOGGLE_THROTTLE_WINDOW", 43912},
+        {"TOGGLE_COMPASS_WINDOW", 43913},
+        {"TOGGLE_FUEL_WINDOW", 43914},
+        {"TOGGLE_COLLECTIVE_WINDOW", 43915},
+        {"TOGGLE_MAP_WINDOW", 0},
+        {"40959", 0},
+        {"40960", 40960},
+        {"0xAB86", 0},
+        {"-43910", 0},
+        {"99999999999", 2147483647},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(pelmar::help_id_from_text(text), expected) << (text ? text : "(null)");
+    }
+}
+
+// Random bytes (any value but the terminator): every hit lies inside the text,
+// is the letter asked for, and has no comment character before it.
+TEST(FindParam, RandomTextsGiveHitsInsideTheText) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::uniform_int_distribution<int> length(0, 64);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text(static_cast<std::size_t>(length(random)), ' ');
+        for (char& c : text) c = static_cast<char>(byte(random));
+        const char* letter_pool = "ocptabhf";
+        const char letter = letter_pool[round % 8];
+        for (const char* hit = pelmar::find_param(text.c_str(), letter); hit != nullptr;
+             hit = pelmar::find_param(hit + 1, letter)) {
+            ASSERT_GE(hit, text.c_str());
+            ASSERT_LT(hit, text.c_str() + text.size());
+            ASSERT_EQ(*hit, letter);
+            ASSERT_EQ(std::string_view(text.c_str(), static_cast<std::size_t>(hit - text.c_str()))
+                          .find_first_of("/#'"),
+                      std::string_view::npos);
+            (void)pelmar::panel_ident_from_text(hit + 1);
+            (void)pelmar::help_id_from_text(hit + 1);
+        }
+    }
+}
 
 class PanelCommands : public panelhost::testing::GaugeTest {
 protected:
@@ -161,7 +274,7 @@ TEST_F(PanelCommands, RandomTextsStayWithinBounds) {
     std::mt19937 random(20240611);
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 40);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         std::string text;
         const int count = round % 50 == 0 ? 400 : length(random);
         for (int i = 0; i < count; ++i) text += pieces[pick(random)];
