@@ -1,6 +1,7 @@
 // How long the host takes to run frames and dispatch clicks.
 #include <benchmark/benchmark.h>
 
+#include "panelhost/module.h"
 #include "panelhost/panel_host.h"
 
 namespace {

@@ -197,7 +197,7 @@ struct SpriteElement {
     float texture_scale_y = 1.0f;
     Channel x{};
     Channel y{};
-    Channel rotation{};  // degrees x scale, clockwise positive
+    Channel rotation{};  // degrees x scale, counterclockwise positive (a compass card turns by +heading)
 };
 
 // ---------------------------------------------------------------------------
