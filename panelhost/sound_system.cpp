@@ -173,8 +173,12 @@ void SoundSystem::fail(SoundOperation operation, bool failing) {
 }
 
 bool SoundSystem::log(SoundOperation operation, std::uint32_t label, std::int64_t argument, bool succeeded) {
-    if (backend_ == SoundBackend::recording)
-        calls_.push_back(SoundCall{operation, label, argument, succeeded, now()});
+    if (backend_ == SoundBackend::recording) {
+        if (calls_.size() < max_logged_calls)
+            calls_.push_back(SoundCall{operation, label, argument, succeeded, now()});
+        else
+            ++dropped_calls_;
+    }
     return succeeded;
 }
 

@@ -139,7 +139,13 @@ public:
     // Recording backend: the calls made, and calls told to fail.
     const std::vector<SoundCall>& calls() const { return calls_; }
     std::vector<SoundCall> calls_of(SoundOperation operation) const;
-    void clear_calls() { calls_.clear(); }
+    void clear_calls() {
+        calls_.clear();
+        dropped_calls_ = 0;
+    }
+    // A long run keeps its first calls only; the rest are counted.
+    static constexpr std::size_t max_logged_calls = 1'000'000;
+    std::uint64_t dropped_calls() const { return dropped_calls_; }
     // Every later call of this kind fails (until cleared), as if the sound
     // library had refused it.
     void fail(SoundOperation operation, bool failing = true);
@@ -169,6 +175,7 @@ private:
     std::map<void*, std::unique_ptr<Device>> devices_;
     std::map<void*, std::unique_ptr<Buffer>> buffers_;
     std::vector<SoundCall> calls_;
+    std::uint64_t dropped_calls_ = 0;
     std::set<SoundOperation> failing_;
     std::uint64_t next_voice_ = 1;
     std::uint64_t next_handle_ = 0x5000;

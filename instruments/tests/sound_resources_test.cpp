@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +113,28 @@ TEST(WaveResources, EachHasItsFormatAndASizeInItsRange) {
         EXPECT_GE(facts->data_bytes, want.fewest_bytes);
         EXPECT_LE(facts->data_bytes, want.most_bytes);
     }
+}
+
+std::vector<char> file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The generator is repeatable: run again, it makes the very files committed.
+TEST(WaveResources, TheCommittedFilesAreWhatTheGeneratorMakes) {
+    if (std::system("command -v espeak-ng >/dev/null 2>&1 && command -v sox >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "espeak-ng and sox are not installed";
+    const std::filesystem::path generator =
+        manifest.parent_path().parent_path().parent_path() / "art" / "sounds" / "make_sounds.sh";
+    const std::filesystem::path fresh = std::filesystem::path(::testing::TempDir()) / ("fresh_sounds_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(fresh);
+    const std::string command = "bash '" + generator.string() + "' '" + fresh.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const auto& [id, path] : listed_waves()) {
+        SCOPED_TRACE("WAVE " + std::to_string(id));
+        EXPECT_EQ(file_bytes(fresh / path.filename()), file_bytes(path)) << path;
+    }
+    std::filesystem::remove_all(fresh);
 }
 
 }  // namespace
