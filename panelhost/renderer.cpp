@@ -263,29 +263,53 @@ host::Size BitmapCache::size(std::uintptr_t resource_handle, std::uint32_t id) {
 // ---------------------------------------------------------------------------
 // Renderer
 
-Renderer::Renderer() {
+namespace {
+
+// The panel fonts, set up once per process: the font configuration and its
+// font map are read-only caches that every renderer shares (fonts keep their
+// font map alive, so a map per renderer would never be freed).
+struct PanelFonts {
+    PangoFontMap* map = nullptr;
+    FcConfig* config = nullptr;
+    bool loaded = false;
+};
+
+PanelFonts load_panel_fonts() {
+    PanelFonts fonts;
     const std::filesystem::path conf = fonts_conf_path();
     std::unique_ptr<FcConfig, FontConfigDeleter> config(FcConfigCreate());
     std::error_code error;
     if (config && std::filesystem::exists(conf, error) &&
         FcConfigParseAndLoad(config.get(), reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue) &&
         FcConfigBuildFonts(config.get())) {
-        FcFontSet* fonts = FcConfigGetFonts(config.get(), FcSetSystem);
-        fonts_loaded_ = fonts != nullptr && fonts->nfont > 0;
+        FcFontSet* set = FcConfigGetFonts(config.get(), FcSetSystem);
+        fonts.loaded = set != nullptr && set->nfont > 0;
     }
-    if (fonts_loaded_) {
-        font_map_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map_), config.get());
-        font_config_ = config.release();
+    if (fonts.loaded) {
+        fonts.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts.map), config.get());
+        fonts.config = config.release();
     } else {
-        font_map_ = pango_cairo_font_map_new();
+        fonts.map = pango_cairo_font_map_new();
     }
+    return fonts;
 }
 
-Renderer::~Renderer() {
-    if (font_map_) g_object_unref(font_map_);
-    if (font_config_) FcConfigDestroy(font_config_);
+const PanelFonts& panel_fonts() {
+    static const PanelFonts fonts = load_panel_fonts();
+    return fonts;
 }
+
+}  // namespace
+
+Renderer::Renderer() {
+    const PanelFonts& fonts = panel_fonts();
+    font_map_ = fonts.map;
+    font_config_ = fonts.config;
+    fonts_loaded_ = fonts.loaded;
+}
+
+Renderer::~Renderer() = default;
 
 std::string Renderer::font_file(const std::string& family) const {
     FcConfig* config = font_config_;

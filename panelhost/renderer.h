@@ -124,8 +124,9 @@ struct GaugePicture {
 
 class Renderer {
 public:
-    // Sets up the panel fonts from the repository's fontconfig file
-    // (PANELHOST_FONTS_CONF, or the environment's PANELHOST_FONTS_CONF).
+    // Uses the panel fonts of the repository's fontconfig file
+    // (PANELHOST_FONTS_CONF, or the environment's PANELHOST_FONTS_CONF),
+    // read once per process.
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -155,8 +156,8 @@ private:
     void draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light);
 
     BitmapCache bitmaps_;
-    PangoFontMap* font_map_ = nullptr;
-    FcConfig* font_config_ = nullptr;
+    PangoFontMap* font_map_ = nullptr;  // shared, not owned
+    FcConfig* font_config_ = nullptr;   // shared, not owned
     bool fonts_loaded_ = false;
 };
 
