@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "instruments/frame/gauges.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
@@ -56,6 +60,11 @@ TEST_F(RegistrationTest, ShowsTheTextInTheFontAndColourOfItsParameters) {
         EXPECT_EQ(plate.state(1).text, c.shown);
         EXPECT_STREQ(string.font, c.font);
         EXPECT_EQ(string.text_colour, c.colour);
+        // The fields after the font name are untouched by a long name.
+        EXPECT_EQ(string.weight, 400u);
+        EXPECT_EQ(string.charset, 1u);
+        EXPECT_EQ(string.draw_flags, 0x25u);
+        EXPECT_EQ(string.max_length, 7u);
         host().remove(plate);
     }
 }
@@ -91,6 +100,55 @@ TEST_F(RegistrationTest, EachPlacementHasItsOwnTextAndStyle) {
     EXPECT_STREQ(second.element<host::StringElement>(1).font, "Arial");
     EXPECT_EQ(first.element<host::StringElement>(1).text_colour, 0xFF00FFu);
     EXPECT_EQ(second.element<host::StringElement>(1).text_colour, white);
+}
+
+// The plate's own callbacks on a private copy of its tree, with a text buffer
+// of exactly the element's length plus terminator and guard bytes after it.
+TEST(RegistrationCallbacks, NeverWritePastTextOrFont) {
+    const host::GaugeHeader& plate = pelmar::registration_gauge;
+    ASSERT_NE(plate.root, nullptr);
+    ASSERT_NE(plate.root->children, nullptr);
+    const auto& model = *reinterpret_cast<const host::StringElement*>(plate.root->children[0]);
+    ASSERT_EQ(model.header.kind, host::ElementKind::string);
+    ASSERT_NE(model.callback, nullptr);
+    ASSERT_NE(plate.callback, nullptr);
+
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::uniform_int_distribution<int> length(0, 120);
+    constexpr std::size_t guard = 16;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        if (round % 3 == 0) text = "t";
+        const int count = length(random);
+        for (int i = 0; i < count; ++i) {
+            text += round % 2 == 0 ? static_cast<char>(byte(random)) : "t_ frgb0123456789-#"[byte(random) % 19];
+        }
+
+        host::StringElement string = model;
+        host::StaticElement root{};
+        host::ElementHeader* children[] = {&string.header, nullptr};
+        root.header = *plate.root;
+        root.header.children = children;
+        host::GaugeHeader gauge = plate;
+        gauge.root = &root.header;
+        gauge.parameters = text.c_str();
+        string.header.gauge = &gauge;
+        std::vector<char> buffer(model.max_length + 1 + guard, 'Z');
+        string.text = buffer.data();
+
+        gauge.callback(&gauge, host::message::pre_install, 0);
+        string.callback(&string.header);
+
+        SCOPED_TRACE(text);
+        ASSERT_NE(std::memchr(string.text, '\0', model.max_length + 1), nullptr);
+        for (std::size_t i = model.max_length + 1; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 'Z') << i;
+        ASSERT_NE(std::memchr(string.font, '\0', sizeof string.font), nullptr);
+        ASSERT_EQ(string.weight, model.weight);
+        ASSERT_EQ(string.charset, model.charset);
+        ASSERT_EQ(string.draw_flags, model.draw_flags);
+        ASSERT_EQ(string.max_length, model.max_length);
+    }
 }
 
 }  // namespace
