@@ -10,6 +10,7 @@ panelhost::HostOptions bench_options() {
     panelhost::HostOptions options;
     options.module_dir = GAU_MODULE_DIR;
     options.aircraft_model = false;
+    options.sound = panelhost::SoundBackend::null;
     return options;
 }
 
