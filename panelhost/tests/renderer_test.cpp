@@ -355,6 +355,22 @@ TEST_F(RendererTest, MovingImageShowsTheCellItsOffsetBringsUnderTheMask) {
         EXPECT_TRUE(is_empty(picture.pixel(25, 15)));
         EXPECT_TRUE(is_empty(picture.pixel(25, 35)));
     }
+
+    // A lever head travelling inside a taller companion mask: a negative
+    // offset moves it down the mask, and nothing shows outside the mask.
+    bitmaps.add(70, png(10, 10, fill(1, 0, 0)));
+    bitmaps.add(71, png(10, 30, fill(1, 1, 1)));
+    const std::uintptr_t lever_handle = bitmaps.handle();
+    host::MovingImageElement lever{.header = {.kind = ElementKind::moving_image, .image_id = 70, .position = {20, 20},
+                                              .image_flags = 0x3},
+                                   .mask_id = 71};
+    ElementState lever_state = state_for(lever.header);
+    lever_state.offset_y = -20;
+    const Image down = draw(renderer, lever_handle, {&lever.header}, {lever_state});
+    EXPECT_TRUE(is_red(down.pixel(25, 45)));
+    EXPECT_TRUE(is_empty(down.pixel(25, 25)));
+    lever_state.offset_y = -30;  // past the end of the mask: clipped away
+    EXPECT_TRUE(is_empty(draw(renderer, lever_handle, {&lever.header}, {lever_state}).pixel(25, 52)));
 }
 
 // ---------------------------------------------------------------------------
