@@ -419,7 +419,14 @@ Panel::Panel(PanelHost& host, PanelConfig config)
     }
 }
 
-Panel::~Panel() { *self_ = nullptr; }
+Panel::~Panel() {
+    *self_ = nullptr;
+    // The panel's gauges go with it (each gets its pre-kill and disconnect).
+    for (Window& window : windows_)
+        for (PlacedGauge& gauge : window.gauges) {
+            if (host_.find_instance(gauge.instance->id()) == gauge.instance) host_.remove(*gauge.instance);
+        }
+}
 
 Panel::Window* Panel::find_window(std::uint32_t ident) {
     for (Window& window : windows_)

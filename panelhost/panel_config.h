@@ -91,7 +91,8 @@ std::optional<std::uint32_t> panel_ident(const std::string& text);
 
 // A panel placed in a host: its windows, their gauges and their visibility,
 // which follows the window requests of the gauges (open, close, toggle by
-// ident).
+// ident). The panel owns the gauges it placed and removes them from the host
+// when it goes; it must not outlive its host.
 class Panel {
 public:
     struct PlacedGauge {

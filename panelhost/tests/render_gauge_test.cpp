@@ -221,6 +221,16 @@ TEST_F(DefaultPanelTest, EveryGaugeLoadsWithItsBitmaps) {
     for (const std::string& name : expected) EXPECT_TRUE(on_panel.count(name)) << name << " is not on the panel";
 }
 
+TEST_F(DefaultPanelTest, PanelRemovesItsGaugesWhenItGoes) {
+    host().place("Pelmar_Instr!Airspeed", {}, "", "not_on_the_panel");
+    {
+        Panel panel(host(), load_panel_config(default_panel()));
+        EXPECT_GT(host().instances().size(), 50u);
+    }
+    ASSERT_EQ(host().instances().size(), 1u);
+    EXPECT_EQ(host().instances().front()->id(), "not_on_the_panel");
+}
+
 TEST_F(DefaultPanelTest, ToggleButtonsOpenAndCloseTheirWindows) {
     Panel panel(host(), load_panel_config(default_panel()));
     Panel::Window* radios = panel.find_window(50);
