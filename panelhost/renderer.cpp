@@ -428,6 +428,42 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
     }
 }
 
+double Renderer::font_scale(const PangoFontDescription* font) {
+    char* name = pango_font_description_to_string(font);
+    const std::string key = name;
+    g_free(name);
+    if (auto found = font_scales_.find(key); found != font_scales_.end()) return found->second;
+
+    // Measured at a reference size, without the drawing's transformation.
+    constexpr double reference = 100.0;
+    PangoContext* context = pango_font_map_create_context(font_map_);
+    PangoFontDescription* probe = pango_font_description_copy(font);
+    pango_font_description_set_absolute_size(probe, reference * PANGO_SCALE);
+    PangoFontMetrics* metrics = pango_context_get_metrics(context, probe, nullptr);
+    const double cell = (pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) /
+                        static_cast<double>(PANGO_SCALE);
+    pango_font_metrics_unref(metrics);
+    double scale = cell > 0 ? reference / cell : 1.0;
+    // The cell fills the box, as the simulator sizes its fonts; a font whose
+    // digits fill their whole cell (the seven-segment readouts) is kept to
+    // the digit height of an ordinary font's cell.
+    PangoLayout* layout = pango_layout_new(context);
+    pango_font_description_set_absolute_size(probe, reference * scale * PANGO_SCALE);
+    pango_layout_set_font_description(layout, probe);
+    pango_layout_set_text(layout, "8", 1);
+    PangoRectangle ink{};
+    pango_layout_get_extents(layout, &ink, nullptr);
+    const double digit = ink.height / static_cast<double>(PANGO_SCALE);
+    constexpr double largest_digit = 0.75 * reference;
+    constexpr double readout_digit = 0.70 * reference;
+    if (digit > largest_digit) scale *= readout_digit / digit;
+    g_object_unref(layout);
+    pango_font_description_free(probe);
+    g_object_unref(context);
+    font_scales_[key] = scale;
+    return scale;
+}
+
 void Renderer::draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light) {
     const double box_x = string.header.position.x;
     const double box_y = string.header.position.y;
@@ -465,19 +501,8 @@ void Renderer::draw_string(cairo_t* cr, const host::StringElement& string, const
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, family[0] ? family : "Arial");
     pango_font_description_set_weight(font, static_cast<PangoWeight>(std::clamp<std::uint32_t>(string.weight, 100, 1000)));
-    // The font's cell height (ascent + descent) fills the box height.
-    pango_font_description_set_absolute_size(font, height * PANGO_SCALE);
+    pango_font_description_set_absolute_size(font, height * font_scale(font) * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
-    {
-        PangoFontMetrics* metrics = pango_context_get_metrics(context, font, nullptr);
-        const double cell = (pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) /
-                            static_cast<double>(PANGO_SCALE);
-        pango_font_metrics_unref(metrics);
-        if (cell > 0) {
-            pango_font_description_set_absolute_size(font, height * height / cell * PANGO_SCALE);
-            pango_layout_set_font_description(layout, font);
-        }
-    }
     pango_font_description_free(font);
 
     if (draw & text_single_line) {

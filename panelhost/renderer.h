@@ -48,6 +48,7 @@
 
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _FcConfig FcConfig;
+typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace panelhost {
 
@@ -154,8 +155,11 @@ private:
     void draw_element(cairo_t* cr, host::ElementHeader* element, const ElementState& state,
                       std::uintptr_t handle, const Lighting& lighting);
     void draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light);
+    // Font size per pixel of box height for a font (family, weight).
+    double font_scale(const PangoFontDescription* font);
 
     BitmapCache bitmaps_;
+    std::map<std::string, double> font_scales_;
     PangoFontMap* font_map_ = nullptr;  // shared, not owned
     FcConfig* font_config_ = nullptr;   // shared, not owned
     bool fonts_loaded_ = false;

@@ -400,7 +400,7 @@ class StringTest : public RendererTest {
 protected:
     // White Arial text on black in the box (20, 10) 160 x 30.
     Image text(const std::string& shown, std::uint32_t max_length, std::uint32_t draw_flags,
-               std::uint32_t image_flags = 0x2, Lighting lighting = {}) {
+               std::uint32_t image_flags = 0x2, Lighting lighting = {}, const char* font = "Arial") {
         host::StringElement string{.header = {.kind = ElementKind::string, .position = {20, 10},
                                               .image_flags = image_flags},
                                    .size = {160, 30},
@@ -408,7 +408,7 @@ protected:
                                    .background_colour = 0x000000,
                                    .draw_flags = draw_flags,
                                    .max_length = max_length};
-        std::snprintf(string.font, sizeof(string.font), "%s", "Arial");
+        std::snprintf(string.font, sizeof(string.font), "%s", font);
         ElementState state = state_for(string.header);
         state.text = shown;
         return draw(renderer, 0, {&string.header}, {state}, 200, 50, lighting);
@@ -453,6 +453,16 @@ TEST_F(StringTest, TextSitsInItsBoxAsTheDrawFlagsSay) {
         EXPECT_LE(box.bottom, 39);
         EXPECT_NEAR(box.centre_y(), 25.0, 0.2 * 30);
     }
+}
+
+TEST_F(StringTest, SevenSegmentReadoutDigitsKeepAMarginInTheirBox) {
+    const InkBox digits = ink(text("88", 2, 0x25, 0x2, {}, "Quartz"));
+    ASSERT_TRUE(digits.any());
+    const double height = digits.bottom - digits.top + 1;
+    EXPECT_GT(height, 0.6 * 30);
+    EXPECT_LT(height, 0.8 * 30);
+    EXPECT_NEAR(digits.centre_y(), 25.0, 2.0);
+    EXPECT_NEAR(digits.centre_x(), 100.0, 2.0);
 }
 
 TEST_F(StringTest, TextIsCutToItsMaximumLength) {
