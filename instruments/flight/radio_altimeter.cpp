@@ -356,9 +356,11 @@ double needle_table_angle(const NeedleRow* table, std::uint32_t row_count, doubl
 
     std::uint32_t segment = 0;
     if (value <= low || value >= high) {
-        const double to_first = value > first_value ? value - first_value : first_value - value;
-        const double to_last = value > last_value ? value - last_value : last_value - value;
-        segment = to_last <= to_first ? last - 1 : 0;
+        // Outside the table or on an end row: the end segment nearer the value,
+        // the last one on a tie. Told by the side the value lies on rather than
+        // by subtracting, which rounds to a tie for values far out.
+        const bool nearer_last = value >= high ? last_value >= first_value : last_value <= first_value;
+        segment = nearer_last ? last - 1 : 0;
     } else {
         for (std::uint32_t i = 0; i < last; ++i) {
             const double a = table[i].value;
@@ -371,8 +373,10 @@ double needle_table_angle(const NeedleRow* table, std::uint32_t row_count, doubl
     }
     const NeedleRow& from = table[segment];
     const NeedleRow& to = table[segment + 1];
-    // Two rows of one value give no direction to interpolate in.
-    if (from.value == to.value) return from.angle;
+    // Two rows of one value give no direction to interpolate in, and two rows
+    // pointing one way give that angle (the weighted sum below only rounds to
+    // it, and cancels to nonsense for values far beyond the table).
+    if (from.value == to.value || from.angle == to.angle) return from.angle;
     return ((value - to.value) * from.angle + (from.value - value) * to.angle) / (from.value - to.value);
 }
 

@@ -130,7 +130,9 @@ TEST_F(RadioAltimeterTest, KnobIndexTurnsTwentyTimesAsFastAsTheMarker) {
     auto& gauge = place("Pelmar_Instr!Radio_Altimeter");
     const double heights[] = {-5,        feet(-1), 0,          feet(50),  feet(100),  feet(200),
                               feet(300), feet(400), feet(500), feet(750), feet(1000), feet(1500),
-                              feet(2000), feet(2250), feet(2500), feet(10000), feet(99999), 1e6};
+                              feet(2000), feet(2250), feet(2500), feet(10000), feet(99999), 1e6,
+                              // Far out: no rounding to the wrong end, no overflow.
+                              -1e21,      1e21,       -1e308,    1e308};
     for (double height : heights) {
         set(decision_height, height);
         frames();
