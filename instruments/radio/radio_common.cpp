@@ -1,5 +1,8 @@
 #include "instruments/radio/radio_common.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/module.h"
 
 namespace pelmar {
@@ -11,8 +14,16 @@ constexpr std::uint32_t adf_thousands_flag = 256;
 }  // namespace
 
 std::uint32_t read_radio_register(host::TokenId token) {
+    const double value = host::read_token(token);
+    // A register with its top bit set is still the unsigned word (0x80001180
+    // keeps its low byte 0x80): shifted down by 2^32 it becomes the signed
+    // number with the same bits. Beyond the word it stays at 0xFFFFFFFF.
+    constexpr double word = 4294967296.0;
+    if (value >= 2147483648.0) {
+        return static_cast<std::uint32_t>(host::to_int32(std::min(std::trunc(value), word - 1) - word));
+    }
     // Negative values keep their two's-complement low word, as the register would.
-    return static_cast<std::uint32_t>(host::to_int32(host::read_token(token)));
+    return static_cast<std::uint32_t>(host::to_int32(value));
 }
 
 double decode_com_whole(host::TokenId token) {

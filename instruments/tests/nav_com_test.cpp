@@ -141,6 +141,9 @@ TEST_F(NavComTest, DrumsAndKnobsShowTheDecodedFrequencies) {
         // Below 0x1000 the COM whole megahertz wrap as unsigned arithmetic and
         // show whatever digits result: 110 + (0xFFFFF850 >> 8); nothing is clamped.
         {0x0850, 0x0000, 16777318, 50, 100, 0, {0, 5, 8, 1}, {0, 0, 0, 0}},
+        // With the top bit set a register is still the unsigned word: its low
+        // byte and its high digits are those of 0xFFFFFFFF and 0x80001180.
+        {0xFFFFFFFF, 0x80001180, 16777297, 165, 8388719, 80, {5, 16, 7, 9}, {0, 8, 9, 1}},
     };
     for (const NavComSet& radio : sets) {
         GaugeInstance& gauge = place(radio.gauge);
