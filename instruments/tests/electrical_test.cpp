@@ -3,6 +3,7 @@
 // battery switches.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "panelhost/sound_system.h"
@@ -63,6 +64,46 @@ protected:
         host().clear_logs();
     }
 };
+
+// ---------------------------------------------------------------------------
+// Help ids and failure records
+
+TEST_F(ElectricalTest, EachGaugeCarriesItsHelpIdAndFailureRecords) {
+    using Failures = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    const Failures lamp = {{20, 2}};
+    const Failures voltmeter = {{2, 0}, {20, 2}};
+    struct Case {
+        const char* gauge;
+        std::uint32_t help_id;
+        Failures failures;  // of the element over the background
+    };
+    const Case cases[] = {
+        {"Pelmar_Instr!Master_Battery_Switch", 0xAB13, {}},
+        {"Pelmar_Instr!Switch_Alternator_Left", 0xAB05, {}},
+        {"Pelmar_Instr!Switch_Alternator_Right", 0xAB05, {}},
+        {"Pelmar_Instr!Left_Converter_Switch", 0, {}},
+        {"Pelmar_Instr!Right_Converter_Switch", 0, {}},
+        {"Pelmar_Instr!Elec_Light_Alt_1", 0xA52F, lamp},
+        {"Pelmar_Instr!Elec_Light_Alt_2", 0xA52F, lamp},
+        {"Pelmar_Instr!Elec_Light_Conv_1", 0xA52F, lamp},
+        {"Pelmar_Instr!Elec_Light_Conv_2", 0xA52F, lamp},
+        {"Pelmar_Instr!Voltmeter_DC", 0, voltmeter},
+        {"Pelmar_Instr!Voltmeter_AC", 0xAB0B, voltmeter},
+    };
+    for (const Case& c : cases) {
+        reset_host(options());
+        GaugeInstance& gauge = place(c.gauge);
+        frames();
+        // (1, 1) lies outside every click area: only the parent is there.
+        const auto corner = host().hover(gauge, 1, 1);
+        EXPECT_EQ(corner.help_id, c.help_id) << c.gauge;
+        EXPECT_EQ(corner.cursor, host::cursor::none) << c.gauge;
+        Failures failures;
+        for (const host::FailureRecord* f = gauge.elements().at(1)->failures; f != nullptr && f->key != 0; ++f)
+            failures.emplace_back(f->key, f->action);
+        EXPECT_EQ(failures, c.failures) << c.gauge;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Converter synchronisation

@@ -70,7 +70,7 @@ TEST_F(LightSwitchTest, EveryClickSendsOneToggleEventAndThenClicks) {
             EXPECT_EQ(event.id, c.toggle) << c.gauge;
             EXPECT_EQ(event.value, 0) << c.gauge;
         }
-        // The click plays after the event went out.
+        // Each click plays the click sound once.
         const auto plays = host().sound_system().calls_of(panelhost::SoundOperation::play);
         ASSERT_EQ(plays.size(), 3u) << c.gauge;
         for (const auto& play : plays) EXPECT_EQ(play.label, click_wave) << c.gauge;
