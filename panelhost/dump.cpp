@@ -162,16 +162,16 @@ json dump_host(PanelHost& host, const std::vector<std::string>& only) {
     out["gauges"] = gauges;
     json events = json::array();
     for (const KeyEvent& event : host.key_events())
-        events.push_back({{"id", event.id}, {"hex", hex(event.id)}, {"value", event.value}, {"frame", event.frame}});
+        events.push_back({{"id", event.id}, {"hex", hex(event.id)}, {"value", event.value}, {"frame", event.frame}, {"seq", event.sequence}});
     out["key_events"] = events;
     json sounds = json::array();
     for (const SoundRecord& sound : host.sounds())
-        sounds.push_back({{"gauge", sound.gauge}, {"wave", sound.wave_id}, {"frame", sound.frame}});
+        sounds.push_back({{"gauge", sound.gauge}, {"wave", sound.wave_id}, {"frame", sound.frame}, {"seq", sound.sequence}});
     out["sounds"] = sounds;
     json windows = json::array();
     for (const WindowRequest& request : host.window_requests())
         windows.push_back({{"action", window_action_name(request.action)}, {"ident", request.ident},
-                           {"frame", request.frame}, {"gauge", request.gauge}});
+                           {"frame", request.frame}, {"gauge", request.gauge}, {"seq", request.sequence}});
     out["windows"] = windows;
     return out;
 }

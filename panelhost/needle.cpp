@@ -45,6 +45,13 @@ double needle_angle(std::span<const host::NeedleRow> rows, double value) {
         if (v1 == v0) return angle_at(value <= v0 ? i : i + 1);
         return angle_at(i) + (value - v0) * (angle_at(i + 1) - angle_at(i)) / (v1 - v0);
     };
+    // An infinite value rests at the end its segment stops at; with a moving
+    // end segment there is no angle to show.
+    if (std::isinf(value)) {
+        const std::size_t end = value < 0 ? 0 : last;
+        const std::size_t inner = value < 0 ? 1 : last - 1;
+        return angle_at(end) == angle_at(inner) ? angle_at(end) : NAN;
+    }
     if (value <= value_at(0)) return along(0);
     for (std::size_t i = 0; i < last; ++i)
         if (value <= value_at(i + 1)) return along(i);

@@ -17,7 +17,8 @@ void derive_row_angles(host::Point position, std::span<host::NeedleRow> rows);
 // table's own order the needle turns clockwise by the difference of the two
 // row angles taken in [0, 360); between rows it interpolates linearly; past
 // the ends it continues along the end segment (a repeated end row stops it).
-// Without rows the value is the angle. A NaN value gives NaN.
+// Without rows the value is the angle. A NaN value gives NaN; an infinite
+// one the stop at that end, or NaN when the end segment does not stop.
 double needle_angle(std::span<const host::NeedleRow> rows, double value);
 
 // Moves `previous` towards `target` by at most `max_per_tick` degrees (0: no limit).

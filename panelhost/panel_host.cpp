@@ -585,7 +585,7 @@ void PanelHost::clear_logs() {
 }
 
 void PanelHost::send_key_event(host::EventId id, std::int32_t value) {
-    KeyEvent event{id, value, frame_};
+    KeyEvent event{id, value, frame_, ++sequence_};
     key_events_.push_back(event);
     for (auto& observer : key_observers_) observer(event);
     if (id == toggle_window_event) request_window(WindowAction::toggle, static_cast<std::uint32_t>(value));
@@ -594,13 +594,13 @@ void PanelHost::send_key_event(host::EventId id, std::int32_t value) {
 }
 
 void PanelHost::request_window(WindowAction action, std::uint32_t ident) {
-    WindowRequest request{action, ident, frame_, current_ ? current_->id() : std::string()};
+    WindowRequest request{action, ident, frame_, current_ ? current_->id() : std::string(), ++sequence_};
     window_requests_.push_back(request);
     for (auto& observer : window_observers_) observer(request);
 }
 
 void PanelHost::record_sound(std::uint32_t wave_id) {
-    sounds_.push_back(SoundRecord{current_ ? current_->id() : std::string(), wave_id, frame_});
+    sounds_.push_back(SoundRecord{current_ ? current_->id() : std::string(), wave_id, frame_, ++sequence_});
 }
 
 void PanelHost::on_key_event(std::function<void(const KeyEvent&)> observer) {

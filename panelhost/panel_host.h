@@ -24,10 +24,14 @@ struct HostError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Every logged action carries the frame during (or before) which it happened,
+// counted from 0, and a sequence number shared by key events, window requests
+// and sounds, so their order can be told apart.
 struct KeyEvent {
     host::EventId id = 0;
     std::int32_t value = 0;
     std::uint64_t frame = 0;
+    std::uint64_t sequence = 0;
 };
 
 enum class WindowAction { open, close, toggle };
@@ -37,6 +41,7 @@ struct WindowRequest {
     std::uint32_t ident = 0;
     std::uint64_t frame = 0;
     std::string gauge;  // the instance that asked
+    std::uint64_t sequence = 0;
 };
 
 // What the host computed for one element on the last frame.
@@ -128,6 +133,7 @@ struct SoundRecord {
     std::string gauge;
     std::uint32_t wave_id = 0;
     std::uint64_t frame = 0;
+    std::uint64_t sequence = 0;
 };
 
 struct HostOptions {
@@ -230,6 +236,7 @@ private:
     std::map<std::string, int> instance_counts_;
     GaugeInstance* current_ = nullptr;
     std::uint64_t frame_ = 0;
+    std::uint64_t sequence_ = 0;
     // Last, so it ends first, while the clock and logs it reports to still stand.
     std::unique_ptr<HostPlatform> platform_;
 };

@@ -87,6 +87,13 @@ TEST(NeedleAngle, NoRowsMeansDegreesAndNaNStaysNaN) {
     EXPECT_TRUE(std::isfinite(needle_angle(flat, 3)));
 }
 
+TEST(NeedleAngle, InfiniteValuesRestAtAStopOrShowNothing) {
+    // A repeated row at the top stops the needle; the bottom segment keeps turning.
+    const auto rows = rows_around({0, 0}, {{{0, -10}, 0}, {{10, 0}, 10}, {{10, 0}, 20}});
+    EXPECT_NEAR(normalize_degrees(needle_angle(rows, INFINITY)), 90, 1e-9);
+    EXPECT_TRUE(std::isnan(needle_angle(rows, -INFINITY)));
+}
+
 TEST(NeedleAngle, TurnRateLimit) {
     EXPECT_DOUBLE_EQ(panelhost::limit_turn(0, 100, 0), 100);
     EXPECT_DOUBLE_EQ(panelhost::limit_turn(0, 100, 15), 15);
