@@ -66,7 +66,8 @@ void send_for_each(const char* text, char letter, EventId event) {
 
 void step_views(const char* text) {
     const char* hit = find_param(text, 'p');
-    if (hit == nullptr) return;
+    // A "p" that ends the text has no argument and steps nothing.
+    if (hit == nullptr || hit[1] == '\0') return;
     const std::int64_t count = param_number(hit + 1);
     if (count == 0) {
         trigger_key_event(p_event_zero, 0);

@@ -34,7 +34,7 @@ std::uint32_t help_id_from_text(const char* text);
 
 // Runs the gauge's panel commands: every "o" opens its panel, then every "c"
 // closes its panel, then every "t" toggles its panel, then the first "p"
-// steps the view. Returns 1 when the gauge has a non-empty parameter text
+// steps the view (a letter ending the text has no argument and does nothing). Returns 1 when the gauge has a non-empty parameter text
 // (whether or not it held a command), else 0.
 std::int32_t run_panel_commands(host::GaugeHeader* gauge);
 

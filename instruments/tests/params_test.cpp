@@ -197,7 +197,10 @@ const CommandCase command_cases[] = {
     {"p-2", repeated(p_negative, 2)},
     {"p3", repeated(p_positive, 3)},
     {"p2 p-1 p0", repeated(p_positive, 2)},
-    {"p", {{p_zero, 0}}},  // no digits reads as 0
+    {"p", {}},  // a letter ending the text has no argument
+    {"o50 p", {{open_panel, 50}}},
+    {"p x", {{p_zero, 0}}},  // an argument without digits reads as 0
+    {"p1 p", repeated(p_positive, 1)},
     {"p1 o50", {{open_panel, 50}, {p_positive, 0}}},
     {"# p3", {}},
     {"o", {}},
