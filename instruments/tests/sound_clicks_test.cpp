@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
 #include "panelhost/platform_services.h"
+#include "panelhost/script.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
@@ -115,6 +120,41 @@ TEST_F(SoundClicksTest, TheHostProgramsKindChoosesTheWindow) {
         EXPECT_EQ(lever(radio_switch), 1);
         EXPECT_EQ(host().sounds().size(), c.sounds ? 1u : 0u);
     }
+}
+
+// The bench reports each sound that starts: the placed instance that played it,
+// the WAVE and the frame. A second click while the click still sounds starts
+// nothing; each dump reports only what started since the last one.
+TEST_F(SoundClicksTest, TheBenchDumpListsTheSoundsStartedSinceTheLastDump) {
+    std::ostringstream out;
+    panelhost::ScriptRunner runner(host(), out);
+    std::istringstream script(
+        "place upper Pelmar_Instr!Radio_Altimeter_Switch\n"
+        "place lower Pelmar_Instr!Radio_Altimeter_Switch\n"
+        "frame 3\n"
+        "click upper 16 23\n"
+        "click upper 16 23\n"
+        "frame 4\n"
+        "click lower 16 23\n"
+        "dump\n"
+        "frame 1\n"
+        "dump\n");
+    runner.run(script, "sounds.bench");
+
+    std::istringstream lines(out.str());
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(std::getline(lines, first));
+    ASSERT_TRUE(std::getline(lines, second));
+    const auto sounds = nlohmann::json::parse(first)["sounds"];
+    ASSERT_EQ(sounds.size(), 2u) << sounds;
+    const std::pair<const char*, int> expected[] = {{"upper", 3}, {"lower", 7}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(sounds[i]["gauge"], expected[i].first) << sounds[i];
+        EXPECT_EQ(sounds[i]["wave"], click_wave) << sounds[i];
+        EXPECT_EQ(sounds[i]["frame"], expected[i].second) << sounds[i];
+    }
+    EXPECT_TRUE(nlohmann::json::parse(second)["sounds"].empty());
 }
 
 TEST_F(SoundClicksTest, TheNullBackendRecordsSoundsWithoutALog) {

@@ -2,6 +2,7 @@
 // made here and the host's recording sound system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "instruments/frame/module_state.h"
 #include "instruments/sound/sound_player.h"
+#include "panelhost/module.h"
 #include "panelhost/panel_host.h"
 #include "panelhost/platform_services.h"
 #include "platform/resources.h"
@@ -395,6 +397,51 @@ TEST_F(SoundPlayerTest, EveryTruncationFailsWithoutReadingPastTheResource) {
             << length;
         EXPECT_EQ(pelmar::sound_enabled, 0);
     }
+}
+
+// The module's own WAVE resources, found through the handle the host passes
+// with service message 2, each load into a buffer of its format holding its
+// samples.
+TEST(ModuleWaves, EachLoadsWithItsFormatAndSize) {
+    struct Case {
+        std::uint32_t id;
+        std::uint32_t rate;
+        std::uint16_t bits;
+        std::uint32_t fewest_bytes;
+        std::uint32_t most_bytes;
+    };
+    std::vector<Case> cases = {{10, 22050, 16, 3828, 3828}, {20, 22050, 8, 10304, 10304}};
+    for (std::uint32_t id : {1340u, 1350u, 1360u, 1370u, 1380u, 1400u, 1410u, 1420u, 1430u, 1440u, 1450u, 1460u,
+                             1470u})
+        cases.push_back({id, 11025, 8, 3273, 11322});
+
+    panelhost::HostOptions options;
+    options.module_dir = GAU_MODULE_DIR;
+    panelhost::PanelHost host(options);
+    const std::uintptr_t handle = host.load_module("Pelmar_Instr").resource_handle();
+    panelhost::ServiceHostScope serving(host);
+    pelmar::sound_enabled = 1;
+    platform::SoundDevice* device = nullptr;
+    ASSERT_EQ(pelmar::create_sound_device(pelmar::find_simulator_window(), &device), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("WAVE " + std::to_string(c.id));
+        platform::SoundBuffer* buffer = nullptr;
+        const std::uint32_t size = pelmar::load_wave_resource(&device, &buffer, c.id, handle);
+        EXPECT_GE(size, c.fewest_bytes);
+        EXPECT_LE(size, c.most_bytes);
+        const auto info = host.sound_system().buffer_info(buffer);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->bytes.size(), size);
+        EXPECT_EQ(info->format.channels, 1);
+        EXPECT_EQ(info->format.samples_per_second, c.rate);
+        EXPECT_EQ(info->format.bits_per_sample, c.bits);
+        // Sample data, not the silence a fresh buffer holds.
+        const unsigned char silence = c.bits == 8 ? 0x80 : 0x00;
+        EXPECT_TRUE(std::any_of(info->bytes.begin(), info->bytes.end(), [&](unsigned char b) { return b != silence; }));
+        pelmar::release_sound_buffer(&buffer);
+    }
+    EXPECT_EQ(pelmar::sound_enabled, 1);
+    pelmar::release_sound_device(&device);
 }
 
 TEST_F(SoundPlayerTest, AMissingResourceFailsTheLoad) {
