@@ -6,6 +6,7 @@
 
 #include "host/gauge.h"
 #include "host/module.h"
+#include "instruments/flight/attitude.h"
 #include "instruments/frame/gauges.h"
 #include "instruments/frame/module_state.h"
 
@@ -62,7 +63,6 @@ double turn_rate_scale(ElementHeader* element);
 double glideslope_pointer(ElementHeader* element);
 double speed_deviation(ElementHeader* element);
 double gyro_flag(ElementHeader* element);
-double localizer_flag(ElementHeader* element);
 double glideslope_flag(ElementHeader* element);
 double decision_height_lamp(ElementHeader* element);
 double ball_square(ElementHeader* element);
@@ -346,16 +346,6 @@ double gyro_flag(ElementHeader*) {
 
 // Passes token 851 through unless a failure, or (without GPS) a dead NAV
 // receiver or a bus below 10 V, shows the flag.
-double localizer_flag(ElementHeader* element) {
-    double result = element_as<IconElement>(element)->source.value;
-    if (is_set(read_token(radio_altimeter_failure))) result = 0;
-    if (read_token(nav_gps_switch) == 0) {
-        if (is_set(read_token(nav_receiver_failure))) result = 0;
-        if (read_token(bus_voltage) < lowest_flag_voltage) result = 0;
-    }
-    return result;
-}
-
 double glideslope_flag(ElementHeader*) {
     const double valid = read_token(glideslope_valid);
     const double receiver_failure = read_token(nav_receiver_failure);
@@ -382,6 +372,18 @@ double ball_square(ElementHeader* element) {
 }
 
 }  // namespace
+
+// Shared with the HSI: the flag passes token 851 through unless a failure or,
+// on the NAV receiver, a dead bus (below 10 V) forces it to 0.
+double localizer_flag(host::ElementHeader* element) {
+    double result = host::element_as<host::IconElement>(element)->source.value;
+    if (host::is_set(host::read_token(radio_altimeter_failure))) result = 0;
+    if (host::read_token(nav_gps_switch) == 0) {
+        if (host::is_set(host::read_token(nav_receiver_failure))) result = 0;
+        if (host::read_token(bus_voltage) < lowest_flag_voltage) result = 0;
+    }
+    return result;
+}
 
 GaugeHeader attitude_gauge{
     .version = header_version_800,

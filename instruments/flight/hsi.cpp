@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "host/module.h"
+#include "instruments/flight/attitude.h"
 #include "instruments/flight/compass_shared.h"
 #include "instruments/frame/gauges.h"
 #include "instruments/frame/module_state.h"
@@ -42,7 +43,6 @@ constexpr EventId set_selected_course = 0x100B4;
 
 constexpr double parked = 90;
 constexpr double lowest_working_voltage = 20;
-constexpr double lowest_localizer_flag_voltage = 10;
 constexpr std::int32_t localizer_tuned = 0x80;
 constexpr double distance_in_whole_miles = 100;
 constexpr std::uint32_t drum_strip = 3370;
@@ -140,18 +140,6 @@ double hsi_glideslope_flag(ElementHeader* element) {
         if (read_token(bus_voltage) < lowest_working_voltage) return 0;
     }
     return element_as<IconElement>(element)->source.value == 1 ? -1 : 0;
-}
-
-// The attitude director's localizer flag rule: the flag passes token 851
-// through unless a failure or a dead bus (below 10 V) forces it to 0.
-double localizer_flag(ElementHeader* element) {
-    double shown = element_as<IconElement>(element)->source.value;
-    if (is_set(read_token(failure_279))) shown = 0;
-    if (read_token(nav_gps_switch) == 0) {
-        if (is_set(read_token(failure_285))) shown = 0;
-        if (read_token(bus_voltage) < lowest_localizer_flag_voltage) shown = 0;
-    }
-    return shown;
 }
 
 // Image 1 of a one-image flag: the host draws nothing for it.
