@@ -158,9 +158,15 @@ TEST_F(AttitudeTest, EdgeCasesOfTheDirector) {
         if (c.radio_altimeter_on) switch_radio_altimeter(place("Pelmar_Instr!Radio_Altimeter_Switch"));
         frames();
         const panelhost::ElementState& state = gauge.state(c.expect.element);
-        if (c.expect.offset_x) EXPECT_NEAR(state.offset_x, *c.expect.offset_x, 1e-9);
-        if (c.expect.offset_y) EXPECT_NEAR(state.offset_y, *c.expect.offset_y, 1e-6);
-        if (c.expect.hidden) EXPECT_EQ(state.hidden, *c.expect.hidden);
+        if (c.expect.offset_x) {
+            EXPECT_NEAR(state.offset_x, *c.expect.offset_x, 1e-9);
+        }
+        if (c.expect.offset_y) {
+            EXPECT_NEAR(state.offset_y, *c.expect.offset_y, 1e-6);
+        }
+        if (c.expect.hidden) {
+            EXPECT_EQ(state.hidden, *c.expect.hidden);
+        }
     }
 }
 
