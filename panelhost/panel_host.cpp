@@ -118,6 +118,19 @@ double channel_value(host::Channel& channel, host::ElementHeader* element) {
     return channel.callback ? channel.callback(element) : channel.source.value;
 }
 
+// What an element's own data says, as callbacks have left it: image, flags,
+// visibility. Icons and strings draw what their values say, computed by frames.
+void describe_element_data(const host::ElementHeader& element, ElementState& state) {
+    state.kind = element.kind;
+    state.image_id = element.image_id;
+    state.image_flags = element.image_flags;
+    state.hidden = (element.image_flags & host::image_flags::hidden) != 0;
+    state.lit = (element.image_flags & (host::image_flags::panel_lit | host::image_flags::bright)) != 0;
+    if (element.kind != host::ElementKind::icon && element.kind != host::ElementKind::string && element.image_id != 0)
+        state.image_drawn = element.image_id;
+    if (state.hidden) state.image_drawn.reset();
+}
+
 }  // namespace
 
 PanelHost* active_host() { return active; }
@@ -280,7 +293,6 @@ void PanelHost::element_list_install(host::ElementHeader* root, std::uintptr_t) 
         host::ElementHeader* element = instance->elements_[i];
         element->gauge = instance->header_;
         instance->states_[i].depth = depths[i];
-        instance->states_[i].kind = element->kind;
         if (element->image_id != 0) {
             if (auto size = image_size(element->image_id)) {
                 element->image_size = *size;
@@ -294,6 +306,8 @@ void PanelHost::element_list_install(host::ElementHeader* root, std::uintptr_t) 
             if (needle->table && needle->row_count > 0)
                 derive_row_angles(element->position, std::span(needle->table, needle->row_count));
         }
+        // Until the first frame a dump shows the element as installed.
+        describe_element_data(*element, instance->states_[i]);
     }
     instance->installed_ = true;
 }
@@ -432,13 +446,7 @@ void PanelHost::compute_element(GaugeInstance& instance, std::size_t index) {
     }
 
     // Flags as the callbacks left them.
-    state.image_id = element->image_id;
-    state.image_flags = element->image_flags;
-    state.hidden = (element->image_flags & host::image_flags::hidden) != 0;
-    state.lit = (element->image_flags & (host::image_flags::panel_lit | host::image_flags::bright)) != 0;
-    if (element->kind != host::ElementKind::icon && element->kind != host::ElementKind::string && element->image_id != 0)
-        state.image_drawn = element->image_id;
-    if (state.hidden) state.image_drawn.reset();
+    describe_element_data(*element, state);
 }
 
 void PanelHost::update_instance(GaugeInstance& instance) {

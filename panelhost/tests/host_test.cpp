@@ -86,6 +86,16 @@ TEST(PanelHost, EachPlacementHasItsOwnCopy) {
     EXPECT_EQ(third.state(1).image_id, 501u);
 }
 
+TEST(PanelHost, BeforeTheFirstFrameElementsShowTheirInstalledData) {
+    PanelHost host(test_options());
+    auto& gauge = host.place("Fixture!Recorder");
+    EXPECT_EQ(gauge.state(0).image_id, 400u);
+    EXPECT_EQ(gauge.state(0).image_drawn, 400u);
+    EXPECT_EQ(gauge.state(1).kind, host::ElementKind::needle);
+    EXPECT_EQ(gauge.state(1).image_id, 500u);
+    EXPECT_TRUE(gauge.state(1).values.empty());  // no callback has run yet
+}
+
 TEST(PanelHost, ComputesElementStates) {
     PanelHost host(test_options());
     auto& gauge = host.place("Fixture!Recorder");
