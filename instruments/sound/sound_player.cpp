@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "host/module.h"
 #include "instruments/frame/module_state.h"
 #include "platform/resources.h"
 #include "platform/system.h"
@@ -70,7 +71,7 @@ platform::WindowHandle find_simulator_window() {
     for (const char* c = path; *c != '\0'; ++c)
         if (*c == '\\' || *c == '/') name = c + 1;
     char stem[program_path_capacity] = {};
-    std::strncpy(stem, name, sizeof stem - 1);
+    host::format_text(stem, sizeof stem, "%s", name);
     if (char* dot = std::strrchr(stem, '.')) *dot = '\0';
 
     const int kind = classify_host_program(stem);
