@@ -189,14 +189,27 @@ std::vector<SoundCall> SoundSystem::calls_of(SoundOperation operation) const {
     return result;
 }
 
-// A buffer that has played to its end stops and rewinds.
-void SoundSystem::refresh(Buffer& buffer) {
-    if (!buffer.playing || buffer.looping) return;
+// Bytes played since the buffer last started.
+std::uint64_t SoundSystem::bytes_played(const Buffer& buffer) {
     const std::uint64_t elapsed_frames = now() - buffer.start_frame;
     const std::uint64_t bytes_per_second =
         static_cast<std::uint64_t>(buffer.format.samples_per_second) * buffer.format.block_align;
-    const std::uint64_t played = elapsed_frames * bytes_per_second / frames_per_second;
-    if (buffer.start_position + played >= buffer.bytes.size()) {
+    return elapsed_frames * bytes_per_second / frames_per_second;
+}
+
+// Where a playing buffer has got to, at a sample boundary.
+std::uint32_t SoundSystem::played_position(const Buffer& buffer) {
+    const std::uint64_t size = buffer.bytes.size();
+    std::uint64_t at = buffer.start_position + bytes_played(buffer);
+    if (size > 0) at %= size;
+    const std::uint32_t align = buffer.format.block_align == 0 ? 1 : buffer.format.block_align;
+    return static_cast<std::uint32_t>(at - at % align);
+}
+
+// A buffer that has played to its end stops and rewinds.
+void SoundSystem::refresh(Buffer& buffer) {
+    if (!buffer.playing || buffer.looping) return;
+    if (buffer.start_position + bytes_played(buffer) >= buffer.bytes.size()) {
         buffer.playing = false;
         buffer.position = 0;
     }
@@ -315,10 +328,18 @@ bool SoundSystem::play(void* handle, std::uint32_t flags, bool* started) {
     if (buffer == nullptr || buffer->locked || injected_failure(SoundOperation::play))
         return log(SoundOperation::play, label, flags, false);
     refresh(*buffer);
-    buffer->looping = (flags & play_looping) != 0;
+    const bool looping = (flags & play_looping) != 0;
     if (!buffer->playing) {
+        buffer->looping = looping;
         start(*buffer);
         if (started != nullptr) *started = true;
+    } else if (looping != buffer->looping) {
+        // A playing buffer changes between looping and playing to its end
+        // from where it has got to: what is heard follows its status.
+        buffer->position = played_position(*buffer);
+        stop(*buffer);
+        buffer->looping = looping;
+        start(*buffer);
     }
     return log(SoundOperation::play, label, flags, true);
 }

@@ -11,7 +11,8 @@
 //
 // Time is the host's frame clock: a buffer plays for as many frames as its
 // samples last at 18 frames per second, then stops and rewinds. Playing a
-// buffer that is still playing starts nothing (it keeps playing).
+// buffer that is still playing starts nothing (it keeps playing); with the
+// other looping flag it goes on from where it is, looping or to its end.
 #pragma once
 
 #include <algorithm>
@@ -161,6 +162,8 @@ private:
     Buffer* buffer_of(void* handle);
     bool injected_failure(SoundOperation operation) const;
     bool log(SoundOperation operation, std::uint32_t label, std::int64_t argument, bool succeeded);
+    std::uint64_t bytes_played(const Buffer& buffer);
+    std::uint32_t played_position(const Buffer& buffer);
     void refresh(Buffer& buffer);
     void start(Buffer& buffer);
     void stop(Buffer& buffer);

@@ -417,6 +417,44 @@ TEST_F(TapeTest, ReleasingAPlayingBufferCutsItsSound) {
     for (std::size_t i = cut; i < tape.samples.size(); ++i) ASSERT_EQ(tape.samples[i], 0) << i;
 }
 
+// Played again with the other looping flag, a playing buffer goes on from where
+// it is: looping, or to its end. The tape sounds exactly while its status says
+// playing.
+TEST_F(TapeTest, PlayingAgainWithTheOtherLoopFlagChangesWhatIsHeard) {
+    struct Case {
+        const char* what;
+        std::uint32_t first_flags;
+        std::uint32_t second_flags;
+        bool playing_later;
+    };
+    const Case cases[] = {
+        {"looping, then once: plays to its end", 1, 0, false},
+        {"once, then looping: goes on", 0, 1, true},
+    };
+    constexpr std::uint64_t later = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Bench bench(SoundBackend::tape, path);
+            // 0.2 s: 3.6 frames.
+            void* buffer = bench.filled(bench.ready_device(), pcm(22050, 8), std::vector<unsigned char>(4410, 0xC0));
+            ASSERT_TRUE(bench.system.play(buffer, c.first_flags));
+            bench.frame = 2;
+            ASSERT_TRUE(bench.system.play(buffer, c.second_flags));
+            bench.frame = later;
+            EXPECT_EQ(bench.playing(buffer), c.playing_later);
+            bench.frame = later + 2;
+            bench.system.status(buffer, nullptr);  // the tape runs to here
+        }
+        const WavFile tape = read_tape(path);
+        ASSERT_GE(tape.samples.size(), (later + 1) * TapeOutput::samples_per_frame);
+        for (std::size_t i = later * TapeOutput::samples_per_frame; i < (later + 1) * TapeOutput::samples_per_frame; ++i)
+            ASSERT_EQ(tape.samples[i] != 0, c.playing_later) << "sample " << i;
+        // Nothing lost at the change: the sound runs on through frame 2.
+        EXPECT_NEAR(tape.samples[2 * TapeOutput::samples_per_frame + 10], 16384, 1);
+    }
+}
+
 TEST(SoundSystem, LiveFallsBackToNullWithoutAnAudioDevice) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     {
