@@ -40,6 +40,7 @@ RecipeGroup nav_com_art();               // NAV/COM heads and source switches
 RecipeGroup adf_xpdr_art();              // ADF and transponder
 RecipeGroup electrical_art();            // electrical switches, lamps, voltmeters
 RecipeGroup light_switch_art();          // light switches
+RecipeGroup engine_art();                // engine instruments and lamps
 
 std::vector<RecipeGroup> all_recipe_groups();
 

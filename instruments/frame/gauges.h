@@ -42,6 +42,13 @@ extern host::GaugeHeader homing_indicator_gauge;
 extern host::GaugeHeader breguet_timer_gauge;
 extern host::GaugeHeader annunciator_gauge;
 
+extern host::GaugeHeader engine_n2_gauge;
+extern host::GaugeHeader propeller_rpm_gauge;
+extern host::GaugeHeader torque_gauge;
+extern host::GaugeHeader egt_oil_indicator_gauge;
+extern host::GaugeHeader fire_light_gauge;
+extern host::GaugeHeader low_oil_press_light_gauge;
+
 extern host::GaugeHeader elec_light_alt_1_gauge;
 extern host::GaugeHeader elec_light_alt_2_gauge;
 extern host::GaugeHeader elec_light_conv_1_gauge;
