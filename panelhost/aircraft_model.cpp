@@ -14,6 +14,8 @@ const EventRule event_rules[] = {
     apply_electrical_event,
     apply_radio_event,
     apply_navigation_event,
+    apply_controls_event,
+    apply_autopilot_event,
 };
 
 }  // namespace

@@ -17,6 +17,8 @@ bool apply_flight_attitude_event(const KeyEvent& event, Variables& variables);
 bool apply_electrical_event(const KeyEvent& event, Variables& variables);
 bool apply_radio_event(const KeyEvent& event, Variables& variables);
 bool apply_navigation_event(const KeyEvent& event, Variables& variables);
+bool apply_controls_event(const KeyEvent& event, Variables& variables);
+bool apply_autopilot_event(const KeyEvent& event, Variables& variables);
 
 // Applies an event through every group's rules; false when no group knew it.
 bool apply_aircraft_event(const KeyEvent& event, Variables& variables);
