@@ -11,7 +11,7 @@ namespace art {
 namespace {
 
 // Degrees Rankine of a Celsius temperature, and pounds per square foot of psi.
-double rankine(double celsius) { return celsius + 491.67; }
+double rankine(double celsius) { return celsius * 1.8 + 491.67; }
 double psf(double psi) { return psi * 144.0; }
 
 // A small hub cap over a needle's pivot.
@@ -69,7 +69,8 @@ Draw speed_cover() {
 void torque_dial(Canvas& c) {
     cairo_t* cr = c.cr();
     instrument_case(cr, c.width(), c.height(), 150, 150, 140);
-    const std::vector<Numeral> numerals = {{0, "0"}, {0.2, "20"}, {0.4, "40"}, {0.6, "60"}, {0.8, "80"}, {1.0, "100"}};
+    // The two scales meet at 0 and 100 %: those numerals are printed once, between them.
+    const std::vector<Numeral> numerals = {{0.2, "20"}, {0.4, "40"}, {0.6, "60"}, {0.8, "80"}};
     for (int occurrence = 0; occurrence < 2; ++occurrence) {
         with_scale("Torque", 1150, [&](const DialScale& s) {
             scale_arc(cr, s, 0.14, 1.0, 158, 4, colours::green);
@@ -79,10 +80,13 @@ void torque_dial(Canvas& c) {
             scale_numerals(cr, s, numerals, 139, 12);
         }, occurrence);
     }
-    text(cr, "TORQUE", 150, 120, 13, colours::white);
-    text(cr, "%", 150, 138, 11, colours::white, false);
-    text(cr, "1", 105, 190, 14, colours::white);
-    text(cr, "2", 195, 190, 14, colours::white);
+    text(cr, "100", 150, 58, 11, colours::white);
+    text(cr, "0", 150, 252, 11, colours::white);
+    text(cr, "TORQUE", 150, 140, 10, colours::white);
+    text(cr, "%", 150, 156, 10, colours::white, false);
+    // Each needle's engine, beside its pivot.
+    text(cr, "ENG 2", 52, 178, 9, colours::white);
+    text(cr, "ENG 1", 248, 178, 9, colours::white);
 }
 
 void torque_cover(Canvas& c) {
