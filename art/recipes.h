@@ -40,6 +40,7 @@ RecipeGroup nav_com_art();               // NAV/COM heads and source switches
 RecipeGroup adf_xpdr_art();              // ADF and transponder
 RecipeGroup electrical_art();            // electrical switches, lamps, voltmeters
 RecipeGroup light_switch_art();          // light switches
+RecipeGroup fuel_art();                   // fuel flow, quantity, temperature, fuel used
 RecipeGroup flight_controls_art();        // flaps, gear, hydraulics, brakes, pitch trim
 RecipeGroup engine_art();                // engine instruments and lamps
 RecipeGroup autopilot_selector_art();     // autopilot and flight-director selector
