@@ -41,7 +41,7 @@ void flaps_dial(Canvas& c) {
         scale_arc(cr, s, 0, 16380, 139, 3, colours::white);
         scale_ticks(cr, s, 0, 16380, 16380.0 / 14.0, 140, 8, 1.5);
         for (double stop : {0.0, 3300.0, 6750.0, 16380.0}) scale_ticks(cr, s, stop, stop, 1, 140, 20, 4);
-        scale_numerals(cr, s, {{0, "0"}, {3300, "5"}, {6750, "15"}, {16380, "35"}}, 112, 20);
+        scale_numerals(cr, s, {{0, "0"}, {3300, "5"}, {6750, "15"}, {16380, "35"}}, 158, 20);
     });
     text(cr, "FLAPS", 72, 190, 18, colours::white);
     text(cr, "DEG", 72, 212, 12, colours::white, false);
@@ -72,7 +72,7 @@ void lever_plate(Canvas& c) {
 Draw gear_lever(bool down) {
     return [down](Canvas& c) {
         cairo_t* cr = c.cr();
-        const double knob_y = down ? 128 : 36;
+        const double knob_y = down ? 124 : 40;
         const double root_y = 82;
         // The stem from the slot's middle to the knob.
         cairo_pattern_t* chrome = cairo_pattern_create_linear(27, 0, 34, 0);
@@ -148,16 +148,16 @@ void hydraulic_dial(Canvas& c) {
     }
     text(cr, "1", 40, 132, 11, colours::white);
     text(cr, "2", 160, 132, 11, colours::white);
+    text(cr, "HYD", 100, 46, 11, colours::white);
 }
 
-// The plate over the needles' roots: a caption and a hub cap at each pivot
+// The plate over the needles' roots: a hub cap at each pivot and the unit
 // (the plate sits at (50, 50) on the dial).
 void hydraulic_hub_plate(Canvas& c) {
     cairo_t* cr = c.cr();
     hub(cr, 50, 22, 7);
     hub(cr, 22, 66, 7);
     hub(cr, 78, 66, 7);
-    text(cr, "HYD", 50, 44, 11, colours::white);
     text(cr, "PSI x1000", 50, 84, 8, colours::white, false);
 }
 
