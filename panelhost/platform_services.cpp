@@ -32,6 +32,19 @@ std::uint32_t service_program_file_name(char* buffer, std::uint32_t capacity) {
     return static_cast<std::uint32_t>(name.size());
 }
 
+// Only the program's own file carries the version the host reports.
+std::int32_t service_program_file_version(const char* file_name, std::uint32_t* most_significant,
+                                          std::uint32_t* least_significant) {
+    PanelHost* host = serving_host();
+    if (host == nullptr || file_name == nullptr || most_significant == nullptr || least_significant == nullptr)
+        return 0;
+    const auto& version = host->platform().program_version();
+    if (!version || host->platform().program_name() != file_name) return 0;
+    *most_significant = std::uint32_t{version->major} << 16 | version->minor;
+    *least_significant = std::uint32_t{version->build} << 16 | version->revision;
+    return 1;
+}
+
 void* service_find_window(const char* class_name) {
     PanelHost* host = serving_host();
     if (host == nullptr || class_name == nullptr) return nullptr;
@@ -166,6 +179,7 @@ extern "C" __attribute__((visibility("default"))) const GauPlatformServices gau_
     .sound_set_volume = &panelhost::service_set_volume,
     .sound_release_buffer = &panelhost::service_release_buffer,
     .sound_release_device = &panelhost::service_release_device,
+    .program_file_version = &panelhost::service_program_file_version,
 };
 
 namespace panelhost {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "panelhost/sound_system.h"
@@ -29,6 +30,16 @@ public:
     HostPlatform& operator=(const HostPlatform&) = delete;
 
     const std::string& program_name() const { return program_name_; }
+    // The file version the program file carries (9.1 unless set); none: the
+    // file has no version information.
+    struct ProgramVersion {
+        std::uint16_t major = 9;
+        std::uint16_t minor = 1;
+        std::uint16_t build = 0;
+        std::uint16_t revision = 0;
+    };
+    const std::optional<ProgramVersion>& program_version() const { return program_version_; }
+    void set_program_version(std::optional<ProgramVersion> version) { program_version_ = version; }
     SoundSystem& sound() { return *sound_; }
 
     // A top-level window under this class; its handle.
@@ -40,6 +51,7 @@ public:
 
 private:
     std::string program_name_;
+    std::optional<ProgramVersion> program_version_ = ProgramVersion{};
     std::map<std::uintptr_t, std::string> windows_;
     std::uintptr_t next_window_ = 0x10000;
     void* main_window_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "panelhost/dump.h"
 #include "panelhost/module.h"
+#include "panelhost/navigation_addon.h"
 #include "panelhost/render_commands.h"
 
 namespace panelhost {
@@ -94,9 +95,20 @@ ScriptRunner::ScriptRunner(PanelHost& host, std::ostream& out, ScriptOptions opt
         need(words, 1, 1, "unload <module>");
         host_.unload_module(words[0]);
     });
-    add_command("place", [this](const auto& words, const std::string& rest) {
+    add_command("place", [this](const auto& given_words, const std::string& given_rest) {
         const std::string usage = "place <instance> <Module!Gauge> [at <x> <y> <w> <h>] [params <text>]";
-        if (words.size() < 2) throw HostError("usage: " + usage);
+        if (given_words.size() < 2) throw HostError("usage: " + usage);
+        // A gauge name with spaces is written in double quotes: place ehsi "EHSI!Solvane EHSI"
+        std::vector<std::string> words = given_words;
+        std::string rest = given_rest;
+        if (const std::string name_on = rest_after(given_rest, 1); name_on.starts_with('"')) {
+            const std::size_t close = name_on.find('"', 1);
+            if (close == std::string::npos) throw HostError("gauge name must end with '\"'");
+            const std::string after = name_on.substr(close + 1);
+            words = {given_words[0], name_on.substr(1, close - 1)};
+            for (const std::string& word : split_words(after)) words.push_back(word);
+            rest = given_words[0] + " gauge " + after;
+        }
         host::Box box{};
         std::size_t next = 2;
         if (words.size() > next && words[next] == "at") {
@@ -153,6 +165,7 @@ ScriptRunner::ScriptRunner(PanelHost& host, std::ostream& out, ScriptOptions opt
     });
     add_command("dump", [this](const auto& words, const auto&) { dump(words); });
     add_picture_command(*this, host_);
+    add_navigation_commands(*this, host_);
 }
 
 void ScriptRunner::add_command(const std::string& name, Command command) { commands_[name] = std::move(command); }

@@ -57,6 +57,13 @@ struct GauPlatformServices {
     std::int32_t (*sound_set_volume)(void* buffer, std::int32_t hundredths_of_db);
     std::int32_t (*sound_release_buffer)(void* buffer);
     std::int32_t (*sound_release_device)(void* device);
+
+    // The fixed file version of the program file of this name (as
+    // program_file_name reports it), shaped like the version resource's two
+    // words: major << 16 | minor, build << 16 | revision. 0 when the file has
+    // no version information.
+    std::int32_t (*program_file_version)(const char* file_name, std::uint32_t* most_significant,
+                                         std::uint32_t* least_significant);
 };
 
 }  // extern "C"
