@@ -108,9 +108,8 @@ void fuel_temperature_dial(Canvas& c) {
             scale_numerals(cr, s, numerals, 64, 10);
         }, occurrence);
     }
-    text(cr, "FUEL", 150, 110, 12, colours::white);
-    text(cr, "TEMP", 150, 126, 12, colours::white);
-    text(cr, "\u00B0C", 150, 146, 11, colours::white, false);
+    text(cr, "FUEL TEMP", 150, 44, 12, colours::white);
+    text(cr, "\u00B0C", 150, 256, 11, colours::white, false);
     text(cr, "L", 34, 150, 12, colours::white);
     text(cr, "R", 266, 150, 12, colours::white);
 }
