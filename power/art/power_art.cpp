@@ -58,9 +58,7 @@ std::function<void(Canvas&)> rating_selector(int position) {
         cairo_t* cr = c.cr();
         const double cx = c.width() / 2.0;
         const double cy = 58;
-        rounded_rectangle(cr, 0, 0, c.width(), c.height(), 5);
-        set_colour(cr, colours::panel);
-        cairo_fill(cr);
+        // Only the knob and its marks: the panel shows through around them.
         for (int i = 0; i < 4; ++i) {
             const bool chosen = i == position;
             radial_mark(cr, cx, cy, rating_angles[i], 27, 33, 2, chosen ? colours::amber : colours::white);
