@@ -64,6 +64,33 @@ TEST(EngineStrideTable, EventRangesAndTheirNeighbours) {
     for (const Case& c : cases) EXPECT_EQ(pelmar::event_engine_stride(c.id), c.stride) << "event " << c.id;
 }
 
+// The ranges are laid out so that an id of engine 2, 3 or 4 lies in no range:
+// no engine's id is taken for another variable's engine 1 id, and shifting
+// an instance a second time moves nothing.
+TEST(EngineStrideTable, ShiftedIdsLieOutsideEveryRange) {
+    std::size_t shifted = 0;
+    for (std::int32_t id = 0; id < 1000; ++id) {
+        if (pelmar::token_engine_stride(id) == 0) continue;
+        for (std::int32_t engine = 2; engine <= 4; ++engine) {
+            const host::TokenId moved = pelmar::engine_token(static_cast<host::TokenId>(id), engine);
+            ++shifted;
+            EXPECT_NE(moved, static_cast<host::TokenId>(id)) << "token " << id << ", engine " << engine;
+            EXPECT_EQ(pelmar::token_engine_stride(static_cast<std::int32_t>(moved)), 0) << "token " << id << ", engine " << engine;
+        }
+    }
+    for (std::uint32_t id = 65536; id < 66600; ++id) {
+        if (pelmar::event_engine_stride(id) == 0) continue;
+        for (std::int32_t engine = 2; engine <= 4; ++engine) {
+            const host::EventId moved = pelmar::engine_event(id, engine);
+            ++shifted;
+            EXPECT_NE(moved, id) << "event " << id << ", engine " << engine;
+            EXPECT_EQ(pelmar::event_engine_stride(moved), 0u) << "event " << id << ", engine " << engine;
+        }
+    }
+    // 35 + 39 + 10 + 1 + 19 + 8 + 2 + 2 + 1 token ids and 39 event ids, three engines each.
+    EXPECT_EQ(shifted, (117u + 39u) * 3u);
+}
+
 // Shifting one id to an engine: id + (engine - 1) x stride; bad engine numbers
 // and shifts past the id's range leave the id as it is.
 TEST(EngineStrideTable, ShiftsStayInsideTheIdRange) {
@@ -231,7 +258,10 @@ TEST_F(RemapTree, PreInstallShiftsEverySourceAndChildEventOnce) {
     EXPECT_EQ(mouse[0].help_id, 0xAB22u);
     EXPECT_EQ(mouse[1].help_id, 0x30B0u);
 
-    // A second pre-install of the same instance leaves it on engine 3.
+    // The instance records that it is done; a second pre-install, even
+    // after its text changed, leaves it on engine 3.
+    EXPECT_EQ(gauge.user_word, 1u);
+    gauge.parameters = "2";
     pelmar::engine_remap_service(&gauge, host::message::pre_install, 0);
     EXPECT_EQ(tokens(), engine_3);
     EXPECT_EQ(events(), shifted);
