@@ -319,11 +319,6 @@ std::int32_t radio_altimeter_switch_click(MousePoint*, std::uint32_t) {
     return 0;
 }
 
-void radio_altimeter_switch_service(GaugeHeader*, std::uint32_t message, std::uintptr_t extra) {
-    if (message == message::pre_install) sound_slot_install(switch_sound, click_wave, extra);
-    if (message == message::pre_kill) sound_slot_release(switch_sound);
-}
-
 IconElement switch_lever{
     .header = {.kind = ElementKind::icon, .image_id = 1330, .image_flags = 0x3},
     .callback = radio_altimeter_switch_position,
@@ -395,7 +390,7 @@ GaugeHeader radio_altimeter_switch_gauge{
     .root = &switch_plate.header,
     .size_mm = 30,
     .mouse_rects = switch_mouse,
-    .callback = radio_altimeter_switch_service,
+    .callback = click_sound_service<switch_sound>,
 };
 
 }  // namespace pelmar

@@ -56,13 +56,9 @@ MouseRect ils_tacan_mouse[] = {
 };
 
 // Every install puts the lever back to the left, whatever it showed before.
-void ils_tacan_service(GaugeHeader*, std::uint32_t message, std::uintptr_t extra) {
-    if (message == message::pre_install) {
-        ils_tacan_switch = 1;
-        sound_slot_install(ils_tacan_sound, click_wave, extra);
-    } else if (message == message::pre_kill) {
-        sound_slot_release(ils_tacan_sound);
-    }
+void ils_tacan_service(GaugeHeader* gauge, std::uint32_t message, std::uintptr_t extra) {
+    if (message == message::pre_install) ils_tacan_switch = 1;
+    click_sound_service<ils_tacan_sound>(gauge, message, extra);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "host/gauge.h"
 #include "platform/sound.h"
 
 namespace pelmar {
@@ -38,5 +39,17 @@ void release_sound_device(platform::SoundDevice** device);
 void sound_slot_install(SoundSlot& slot, std::uint32_t wave_id, std::uintptr_t extra);
 void sound_slot_click(SoundSlot& slot);
 void sound_slot_release(SoundSlot& slot);
+
+// Loads the click into the gauge's slot when it is installed and lets it go
+// when it is killed; every other message is ignored. Sound is an extra: the
+// switch works whether or not the click could be prepared.
+template <SoundSlot& slot>
+void click_sound_service(host::GaugeHeader*, std::uint32_t message, std::uintptr_t extra) {
+    if (message == host::message::pre_install) {
+        sound_slot_install(slot, click_wave, extra);
+    } else if (message == host::message::pre_kill) {
+        sound_slot_release(slot);
+    }
+}
 
 }  // namespace pelmar

@@ -1,6 +1,5 @@
-// Pieces shared by the clicking switches of the electrical and light panels:
-// the gauge callback that keeps a switch's click sound, and the gauge built
-// from one row of a table of event switches (an icon that mirrors a simulator
+// The gauge shared by the clicking switches of the electrical and light
+// panels, built from one row of a table of event switches (an icon that mirrors a simulator
 // token, and a click that sends the key event which toggles it).
 #pragma once
 
@@ -11,18 +10,6 @@
 #include "instruments/sound/sound_player.h"
 
 namespace pelmar {
-
-// Loads the click into the gauge's slot when it is installed and lets it go
-// when it is killed; every other message is ignored. Sound is an extra: the
-// switch works whether or not the click could be prepared.
-template <SoundSlot& slot>
-void click_sound_service(host::GaugeHeader*, std::uint32_t message, std::uintptr_t extra) {
-    if (message == host::message::pre_install) {
-        sound_slot_install(slot, click_wave, extra);
-    } else if (message == host::message::pre_kill) {
-        sound_slot_release(slot);
-    }
-}
 
 // One switch that keeps no state of its own: its image is the simulator's
 // state token (0 off, 1 on) and a click sends its toggle event.
