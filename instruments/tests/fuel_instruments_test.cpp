@@ -3,6 +3,7 @@
 // needles and the fuel-used counters with their integrator and drums.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
