@@ -111,8 +111,13 @@ void provide_string_buffers(host::ElementHeader* root, InstanceStorage& storage)
     for (host::ElementHeader* element : tree_order(root)) {
         if (element->kind != host::ElementKind::string) continue;
         auto* string = reinterpret_cast<host::StringElement*>(element);
-        if (string->text == nullptr) string->text = string_buffer(*string, storage);
+        string->text = string_buffer(*string, storage);
     }
+}
+
+void withdraw_string_buffers(host::ElementHeader* root) {
+    for (host::ElementHeader* element : tree_order(root))
+        if (element->kind == host::ElementKind::string) reinterpret_cast<host::StringElement*>(element)->text = nullptr;
 }
 
 std::vector<host::ElementHeader*> tree_order(host::ElementHeader* root, std::vector<std::size_t>* depths) {

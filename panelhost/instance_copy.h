@@ -30,9 +30,13 @@ std::size_t element_record_size(host::ElementKind kind);
 // the gauge when the tree is malformed (unknown kind, too deep, too large).
 host::GaugeHeader* copy_gauge(const host::GaugeHeader& gauge, InstanceStorage& storage);
 
-// Gives each string element of a tree that has none a text buffer of its
-// maximum length plus the terminator (for trees the host does not copy).
+// Gives each string element of a tree the host does not copy a text buffer
+// of its maximum length plus the terminator, owned by the instance (any
+// earlier buffer belonged to an earlier placement).
 void provide_string_buffers(host::ElementHeader* root, InstanceStorage& storage);
+
+// Takes the instance's buffers back from such a tree when the instance goes.
+void withdraw_string_buffers(host::ElementHeader* root);
 
 // Elements in tree order: each element, then its children in list order.
 // When `depths` is given it receives each element's depth (0 for the root).

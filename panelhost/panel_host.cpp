@@ -279,7 +279,7 @@ void PanelHost::element_list_install(host::ElementHeader* root, std::uintptr_t) 
     if (instance == nullptr || root == nullptr) return;
     std::vector<std::size_t> depths;
     instance->elements_ = tree_order(root, &depths);
-    provide_string_buffers(root, *instance->storage_);
+    if (instance->header_->version == host::header_version_610) provide_string_buffers(root, *instance->storage_);
     instance->states_.assign(instance->elements_.size(), ElementState{});
     instance->needle_angles_.assign(instance->elements_.size(), NAN);
     instance->missing_images.clear();
@@ -493,7 +493,11 @@ void PanelHost::remove(GaugeInstance& instance) {
         element_list_kill(header.root);
     }
     if (header.host_instance == &instance) header.host_instance = nullptr;
-    if (header.version == host::header_version_610) header.parameters = nullptr;
+    if (header.version == host::header_version_610) {
+        // The module's own tree outlives the instance: take back what the instance lent it.
+        header.parameters = nullptr;
+        if (!instance.elements_.empty()) withdraw_string_buffers(instance.elements_.front());
+    }
     --instance.module_->placed_instances;
     for (auto it = instances_.begin(); it != instances_.end(); ++it) {
         if (it->get() == &instance) {

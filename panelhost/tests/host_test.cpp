@@ -153,10 +153,25 @@ TEST(PanelHost, CallsTheRoutinesOfVersion610Headers) {
     host.clear_logs();
     host.run_frames(1);
     EXPECT_EQ(event_ids(host), (std::vector<host::EventId>{routine_event + 3, routine_event + 4, routine_event + 5}));
-    EXPECT_EQ(gauge.states().size(), 1u);
+    EXPECT_EQ(gauge.states().size(), 2u);
+    EXPECT_EQ(gauge.state(1).text, "610");
     host.clear_logs();
     host.remove(gauge);
     EXPECT_EQ(event_ids(host), (std::vector<host::EventId>{routine_event + 6}));
+}
+
+TEST(PanelHost, AVersion610GaugePlacedAgainWritesIntoItsOwnBuffers) {
+    // The module's own tree outlives a placement: a second placement must not
+    // find the first one's text buffers in it.
+    PanelHost host(test_options());
+    host.remove(host.place("Fixture!Classic"));
+    auto& again = host.place("Fixture!Classic");
+    host.run_frames(1);
+    EXPECT_EQ(again.state(1).text, "610");
+    host.remove(again);
+    auto& third = host.place("Fixture!Classic");
+    host.run_frames(1);
+    EXPECT_EQ(third.state(1).text, "610");
 }
 
 TEST(PanelHost, WalksVersion700TreesItselfWithoutCallingTheRoutines) {
