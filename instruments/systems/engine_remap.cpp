@@ -125,9 +125,7 @@ void remap_mouse_events(MouseRect* rects, std::int32_t engine) {
 
 void engine_remap_service(GaugeHeader* gauge, std::uint32_t message, std::uintptr_t) {
     if (message != host::message::pre_install || gauge == nullptr) return;
-    // Each placement is remapped once; the user word is the instance's own.
-    if (gauge->user_word != 0) return;
-    gauge->user_word = 1;
+    // The host pre-installs each placement once; the user word stays as it is.
     const std::int32_t engine = engine_from_parameters(gauge->parameters);
     if (engine == 1) return;
     remap_element_tokens(gauge->root, engine);

@@ -38,9 +38,8 @@ void remap_element_tokens(host::ElementHeader* root, std::int32_t engine);
 void remap_mouse_events(host::MouseRect* rects, std::int32_t engine);
 
 // The gauge callback of the per-engine gauges. On pre-install it remaps the
-// instance it is given to the engine of its parameter text, once: the
-// header's user word records that it is done, so a second pre-install of the
-// same instance does not shift the ids again. Other messages are ignored.
+// instance it is given to the engine of its parameter text; the header's
+// user word is left alone. Other messages are ignored.
 void engine_remap_service(host::GaugeHeader* gauge, std::uint32_t message, std::uintptr_t extra);
 
 }  // namespace pelmar

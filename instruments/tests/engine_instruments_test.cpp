@@ -247,7 +247,7 @@ protected:
     }
 };
 
-TEST_F(RemapTree, PreInstallShiftsEverySourceAndChildEventOnce) {
+TEST_F(RemapTree, PreInstallShiftsEverySourceAndChildEvent) {
     gauge.parameters = "3";
     pelmar::engine_remap_service(&gauge, host::message::pre_install, 0);
     const std::vector<host::TokenId> engine_3 = {625 + 38, 562 + 20, 127 + 70, 887, 801 + 2, 390 + 78,
@@ -258,13 +258,8 @@ TEST_F(RemapTree, PreInstallShiftsEverySourceAndChildEventOnce) {
     EXPECT_EQ(mouse[0].help_id, 0xAB22u);
     EXPECT_EQ(mouse[1].help_id, 0x30B0u);
 
-    // The instance records that it is done; a second pre-install, even
-    // after its text changed, leaves it on engine 3.
-    EXPECT_EQ(gauge.user_word, 1u);
-    gauge.parameters = "2";
-    pelmar::engine_remap_service(&gauge, host::message::pre_install, 0);
-    EXPECT_EQ(tokens(), engine_3);
-    EXPECT_EQ(events(), shifted);
+    // The remapping keeps no mark of its own in the header.
+    EXPECT_EQ(gauge.user_word, 0u);
 }
 
 TEST_F(RemapTree, OtherMessagesAndEngineOneChangeNothing) {
@@ -444,12 +439,13 @@ TEST_F(EngineInstruments, ParameterTextsPickTheEngineTokens) {
         GaugeInstance& gauge = place(std::string("Pelmar_Instr!") + c.gauge, c.parameters);
         frames();
         EXPECT_EQ(source_ids(gauge), c.tokens) << c.gauge << " \"" << c.parameters << "\"";
+        // The header's user word is not the remapping's: it stays 0.
+        EXPECT_EQ(gauge.header().user_word, 0u) << c.gauge << " \"" << c.parameters << "\"";
     }
 }
 
-// Two engines side by side: each instance reads its own tokens, a later
-// placement still starts from the module's engine 1 tables, and running the
-// callback again on a placed instance does not shift it a second time.
+// Two engines side by side: each instance reads its own tokens, and a later
+// placement still starts from the module's engine 1 tables.
 TEST_F(EngineInstruments, PlacementsOfDifferentEnginesStayIndependent) {
     GaugeInstance& left = place("Pelmar_Instr!Engine_N2", "1");
     GaugeInstance& right = place("Pelmar_Instr!Engine_N2", "2");
@@ -465,12 +461,6 @@ TEST_F(EngineInstruments, PlacementsOfDifferentEnginesStayIndependent) {
     EXPECT_EQ(third.state(coarse).values.at(0), 100);
     EXPECT_EQ(plain.state(coarse).values.at(0), 40);
     EXPECT_GT(circular_difference(left.state(coarse).angle, right.state(coarse).angle), 10.0);
-
-    pelmar::engine_remap_service(&right.header(), host::message::pre_install, 0);
-    frames();
-    EXPECT_EQ(right.state(coarse).source_ids.at(0), 644u);
-    EXPECT_EQ(right.state(coarse).values.at(0), 80);
-    EXPECT_EQ(left.state(coarse).source_ids.at(0), 625u);
 }
 
 struct NeedleCase {
