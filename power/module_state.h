@@ -15,6 +15,9 @@ extern double rating_temperature;  // token 341
 extern double rating_limit_a, rating_limit_b;  // percent
 extern double target_torque;       // fraction of maximum torque
 extern double hold_next_tick;      // tick count after which the torque hold acts again
+// The tick of the step that took `hold_next_tick` round past the wrap, -1 when
+// it was not: until the count wraps (falls below it) the hold waits.
+extern double hold_wrapped_at;
 extern double throttle_command_1, throttle_command_2;  // 0 to 16380
 extern double previous_torque_1, previous_torque_2;    // torque fractions at the last hold step
 

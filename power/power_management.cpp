@@ -149,12 +149,27 @@ void hold_engine(double& command, double torque, double previous_torque, EventId
     trigger_key_event_value(throttle_set, command);
 }
 
+// A next tick taken round is only due once the count itself has wrapped:
+// otherwise every count up to 65535 would be past it and the hold would step
+// on every frame until the wrap.
+bool hold_step_due(double tick) {
+    if (hold_wrapped_at >= 0) {
+        if (tick >= hold_wrapped_at) return false;
+        hold_wrapped_at = -1;
+    }
+    return tick > hold_next_tick;
+}
+
 void torque_hold_step(double torque_1, double torque_2, double tick) {
     if (pm_engaged_1 != 0) hold_engine(throttle_command_1, torque_1, previous_torque_1, throttle_1_set);
     if (pm_engaged_2 != 0) hold_engine(throttle_command_2, torque_2, previous_torque_2, throttle_2_set);
     // The tick count wraps at 16 bits: a next tick beyond 65532 is taken round.
     hold_next_tick = tick + hold_interval_ticks;
-    if (hold_next_tick > 65532) hold_next_tick = tick + 12 - 65532;
+    hold_wrapped_at = -1;
+    if (hold_next_tick > 65532) {
+        hold_next_tick = tick + 12 - 65532;
+        hold_wrapped_at = tick;
+    }
     previous_torque_1 = torque_1;
     previous_torque_2 = torque_2;
 }
@@ -167,7 +182,7 @@ double target_torque_display(ElementHeader* element) {
 
     update_rating_limits(common_rating_term());
     target_torque = (rating_limit_b < rating_limit_a ? rating_limit_b : rating_limit_a) / 100;
-    if (tick > hold_next_tick) torque_hold_step(torque_1, torque_2, tick);
+    if (hold_step_due(tick)) torque_hold_step(torque_1, torque_2, tick);
 
     const std::int32_t percent = to_int32(target_torque * 100);
     format_element_text(readout, "%03d", percent);

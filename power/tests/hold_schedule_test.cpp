@@ -39,10 +39,12 @@ TEST(HoldSchedule, NextTickAfterAStep) {
     const double saved = power::hold_next_tick;
     for (const Case& c : cases) {
         power::hold_next_tick = c.before;
+        power::hold_wrapped_at = -1;
         run_readout_at(c.tick);
         EXPECT_EQ(power::hold_next_tick, c.after) << "tick " << c.tick;
     }
     power::hold_next_tick = saved;
+    power::hold_wrapped_at = -1;
 }
 
 }  // namespace

@@ -312,14 +312,13 @@ TEST_F(PowerManagementTest, NextHoldTickTakenRoundNearTheWrap) {
         std::vector<std::uint64_t> frames_with_steps;  // within the 30 frames run
     };
     const Case cases[] = {
-        // 65530: the next tick becomes 65530 + 12 - 65532 = 10. The comparison
-        // knows nothing of the wrap, so every count up to 65535 is past 10 (and
-        // past each next tick taken round); after the wrap the hold waits until
-        // the count passes 65535 + 12 - 65532 = 15.
-        {65530, {0, 1, 2, 3, 4, 5, 22, 29}},
+        // 65530: the next step is due after 65530 + 12 - 65532 = 10, so the
+        // counts up to 65535 (all above 10 but not yet wrapped) run no step;
+        // tick 11 (frame 17) does, and 17 (frame 24) after it.
+        {65530, {0, 17, 24}},
         // 65526 + 6 = 65532 is not beyond 65532: the next step comes at 65533,
-        // whose next tick 13 is taken round, and so on to the wrap.
-        {65526, {0, 7, 8, 9, 26}},
+        // whose next tick 13 is taken round and reached at tick 14 (frame 24).
+        {65526, {0, 7, 24}},
     };
     for (const Case& c : cases) {
         reset_host(options());
@@ -330,6 +329,20 @@ TEST_F(PowerManagementTest, NextHoldTickTakenRoundNearTheWrap) {
         frames(30);
         EXPECT_EQ(step_frames(), c.frames_with_steps) << "from tick " << c.first_tick;
     }
+}
+
+TEST_F(PowerManagementTest, HoldTakenRoundWaitsForTheCountToWrap) {
+    set(torque_1_token, 0.5);
+    set(tick_count, 65530);
+    click_at(hold_1_button);
+    frames(1);  // step; next after 10
+    set(tick_count, 65530);
+    frames(1);  // the count held at 65530: not wrapped, no step
+    set(tick_count, 65535);
+    frames(1);  // 65535 is above 10 but the count has not wrapped
+    set(tick_count, 30000);
+    frames(1);  // the count was set back below 65530: past 10, a step
+    EXPECT_EQ(step_frames(), (std::vector<std::uint64_t>{0, 3}));
 }
 
 TEST_F(PowerManagementTest, HoldCommandsAreLimitedAndTruncated) {
