@@ -282,6 +282,7 @@ void PanelHost::element_list_install(host::ElementHeader* root, std::uintptr_t) 
     if (instance->header_->version == host::header_version_610) provide_string_buffers(root, *instance->storage_);
     instance->states_.assign(instance->elements_.size(), ElementState{});
     instance->needle_angles_.assign(instance->elements_.size(), NAN);
+    instance->icon_images_.assign(instance->elements_.size(), std::nullopt);
     instance->missing_images.clear();
     const Module& module = *instance->module_;
     auto image_size = [&](std::uint32_t id) -> std::optional<host::Size> {
@@ -316,6 +317,13 @@ void PanelHost::element_list_update(host::ElementHeader* root) {
     GaugeInstance* instance = instance_of_root(root);
     if (instance == nullptr || !instance->installed_) return;
     for (std::size_t i = 0; i < instance->elements_.size(); ++i) compute_element(*instance, i);
+    // A callback may show or hide another element of the gauge, later or
+    // earlier in the tree: what is drawn follows the flags as the frame leaves them.
+    for (std::size_t i = 0; i < instance->elements_.size(); ++i) {
+        ElementState& state = instance->states_[i];
+        describe_element_data(*instance->elements_[i], state);
+        if (state.kind == host::ElementKind::icon && !state.hidden) state.image_drawn = instance->icon_images_[i];
+    }
 }
 
 void PanelHost::element_list_kill(host::ElementHeader* root) {
@@ -405,6 +413,7 @@ void PanelHost::compute_element(GaugeInstance& instance, std::size_t index) {
                 if (!instance.module_->has_bitmaps() || instance.module_->find_resource(id, "BITMAP") != nullptr)
                     state.image_drawn = id;
             }
+            instance.icon_images_[index] = state.image_drawn;
             break;
         }
         case host::ElementKind::moving_image: {

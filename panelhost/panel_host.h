@@ -112,6 +112,7 @@ private:
     std::vector<ElementState> states_;
     std::shared_ptr<InstanceStorage> storage_;
     std::vector<double> needle_angles_;    // unwrapped, for the turn-rate limit
+    std::vector<std::optional<std::uint32_t>> icon_images_;  // what each icon's value names
     host::MouseRect* registered_rects_ = nullptr;  // version 610: what the gauge registered
     host::Size registered_size_{};
     std::optional<std::pair<int, int>> cursor_;

@@ -118,6 +118,19 @@ TEST(PanelHost, ComputesElementStates) {
     EXPECT_EQ(gauge.state(2).values.at(0), 3);
 }
 
+TEST(PanelHost, WhatIsDrawnFollowsTheFlagsAsTheFrameLeavesThem) {
+    PanelHost host(test_options());
+    auto& gauge = host.place("Fixture!Recorder");
+    host.variables().set(203, 1);  // the label, after the needle, hides it
+    host.run_frames(1);
+    EXPECT_TRUE(gauge.state(1).hidden);
+    EXPECT_FALSE(gauge.state(1).image_drawn.has_value());
+    host.variables().set(203, 0);
+    host.run_frames(1);
+    EXPECT_FALSE(gauge.state(1).hidden);
+    EXPECT_TRUE(gauge.state(1).image_drawn.has_value());
+}
+
 TEST(PanelHost, DispatchesMouseActionsToTheInnermostRectangle) {
     PanelHost host(test_options());
     auto& gauge = host.place("Fixture!Recorder");
