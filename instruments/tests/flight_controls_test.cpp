@@ -63,7 +63,7 @@ struct Row {
     double value;
 };
 
-struct ElementSpec {
+struct ExpectedElement {
     ElementKind kind;
     std::uint32_t image;
     host::Point position;
@@ -76,7 +76,7 @@ struct ElementSpec {
     std::vector<Row> table = {};    // needles
 };
 
-struct MouseSpec {
+struct ExpectedMouse {
     host::MouseRectKind kind;
     host::Box box;
     std::int32_t cursor;
@@ -85,11 +85,11 @@ struct MouseSpec {
     host::EventId event;
 };
 
-struct GaugeSpec {
+struct ExpectedGauge {
     const char* name;
     std::uint32_t size_mm;
-    std::vector<ElementSpec> elements;
-    std::vector<MouseSpec> mouse;
+    std::vector<ExpectedElement> elements;
+    std::vector<ExpectedMouse> mouse;
 };
 
 constexpr auto parent = host::MouseRectKind::parent;
@@ -100,12 +100,12 @@ constexpr std::int32_t no_cursor = host::cursor::none;
 constexpr std::int32_t up_cursor = host::cursor::up_arrow;
 constexpr std::int32_t down_cursor = host::cursor::down_arrow;
 
-const std::vector<MouseSpec> help_only(std::uint32_t help_id) {
+const std::vector<ExpectedMouse> help_only(std::uint32_t help_id) {
     return {{parent, {0, 0, 0, 0}, no_cursor, help_id, 0, 0}, {end_of_parent, {}, no_cursor, 0, 0, 0},
             {end, {}, no_cursor, 0, 0, 0}};
 }
 
-std::vector<MouseSpec> lever_mouse() {
+std::vector<ExpectedMouse> lever_mouse() {
     return {{parent, {0, 0, 60, 164}, no_cursor, 0xAB30, 0, 0},
             {child, {0, 0, 60, 82}, up_cursor, 0, left_click, gear_up},
             {child, {0, 82, 60, 82}, down_cursor, 0, left_click, gear_down},
@@ -113,7 +113,7 @@ std::vector<MouseSpec> lever_mouse() {
             {end, {}, no_cursor, 0, 0, 0}};
 }
 
-std::vector<MouseSpec> trim_mouse() {
+std::vector<ExpectedMouse> trim_mouse() {
     return {{parent, {0, 0, 0, 0}, no_cursor, 0xAB53, 0, 0},
             {child, {0, 0, 56, 174}, up_cursor, 0, left_click | left_release, trim_upper_half},
             {child, {0, 174, 56, 174}, down_cursor, 0, left_click | left_release, trim_lower_half},
@@ -121,13 +121,13 @@ std::vector<MouseSpec> trim_mouse() {
             {end, {}, no_cursor, 0, 0, 0}};
 }
 
-ElementSpec background(std::uint32_t image, std::uint32_t flags) {
+ExpectedElement background(std::uint32_t image, std::uint32_t flags) {
     return {ElementKind::static_image, image, {0, 0}, flags};
 }
 
 const std::vector<std::pair<std::uint32_t, std::uint32_t>> lamp_failures = {{20, 3}, {21, 3}};
 
-ElementSpec gear_lamp(std::uint32_t image, host::Point at, host::TokenId token) {
+ExpectedElement gear_lamp(std::uint32_t image, host::Point at, host::TokenId token) {
     return {ElementKind::icon, image, at, 0x7, token, true, lamp_failures, 1};
 }
 
@@ -148,16 +148,16 @@ const std::vector<Row> left_brake_table = {{{77, 54}, 864000},  {{77, 54}, 72000
                                            {{75, 142}, 0},      {{75, 142}, -1}};
 const std::vector<Row> flaps_table = {{{242, 101}, 0}, {{234, 127}, 3300}, {{209, 185}, 6750}, {{100, 242}, 16380}};
 
-std::vector<GaugeSpec> gauge_specs() {
+std::vector<ExpectedGauge> expected_gauges() {
     auto lever = [](const char* name, std::uint32_t plate, std::uint32_t lever_image) {
-        return GaugeSpec{name,
+        return ExpectedGauge{name,
                          45,
                          {background(plate, 0x3),
                           {ElementKind::icon, lever_image, {0, 0}, 0x3, gear_handle, true, {}, 2}},
                          lever_mouse()};
     };
     auto trim = [](const char* name, std::uint32_t plate, std::uint32_t wheel) {
-        return GaugeSpec{name,
+        return ExpectedGauge{name,
                          40,
                          {background(plate, 0x3), {ElementKind::icon, wheel, {0, 0}, 0x3, pitch_trim, true, {}, 3}},
                          trim_mouse()};
@@ -211,17 +211,17 @@ protected:
 // Make-up of every gauge
 
 TEST_F(FlightControlsTest, EveryGaugeHasItsElementsInTreeOrder) {
-    for (const GaugeSpec& spec : gauge_specs()) {
-        SCOPED_TRACE(spec.name);
-        GaugeInstance& gauge = place(gauge_name(spec.name));
-        EXPECT_EQ(gauge.header().size_mm, spec.size_mm);
+    for (const ExpectedGauge& expected : expected_gauges()) {
+        SCOPED_TRACE(expected.name);
+        GaugeInstance& gauge = place(gauge_name(expected.name));
+        EXPECT_EQ(gauge.header().size_mm, expected.size_mm);
         EXPECT_EQ(gauge.header().version, host::header_version_800);
         EXPECT_EQ(gauge.header().callback, nullptr) << "none of these gauges has a gauge callback";
         EXPECT_TRUE(gauge.missing_images.empty());
-        ASSERT_EQ(gauge.elements().size(), spec.elements.size());
-        for (std::size_t i = 0; i < spec.elements.size(); ++i) {
+        ASSERT_EQ(gauge.elements().size(), expected.elements.size());
+        for (std::size_t i = 0; i < expected.elements.size(); ++i) {
             SCOPED_TRACE("element " + std::to_string(i));
-            const ElementSpec& want = spec.elements[i];
+            const ExpectedElement& want = expected.elements[i];
             host::ElementHeader* element = gauge.elements()[i];
             EXPECT_EQ(element->kind, want.kind);
             EXPECT_EQ(element->image_id, want.image);
@@ -258,13 +258,13 @@ TEST_F(FlightControlsTest, EveryGaugeHasItsElementsInTreeOrder) {
 }
 
 TEST_F(FlightControlsTest, EveryGaugeHasItsMouseRectangles) {
-    for (const GaugeSpec& spec : gauge_specs()) {
-        SCOPED_TRACE(spec.name);
-        GaugeInstance& gauge = place(gauge_name(spec.name));
+    for (const ExpectedGauge& expected : expected_gauges()) {
+        SCOPED_TRACE(expected.name);
+        GaugeInstance& gauge = place(gauge_name(expected.name));
         const host::MouseRect* rects = gauge.mouse_rects();
-        for (std::size_t i = 0; i < spec.mouse.size(); ++i) {
+        for (std::size_t i = 0; i < expected.mouse.size(); ++i) {
             SCOPED_TRACE("rectangle " + std::to_string(i));
-            const MouseSpec& want = spec.mouse[i];
+            const ExpectedMouse& want = expected.mouse[i];
             const host::MouseRect& rect = rects[i];
             EXPECT_EQ(rect.kind, want.kind);
             EXPECT_EQ(rect.box.x, want.box.x);
