@@ -94,8 +94,12 @@ Module::Module(const std::filesystem::path& path, host::HostFunctionTable* table
             resource_handle_ = reinterpret_cast<std::uintptr_t>(directory);
     }
     if (const auto* directory = platform::resource_directory_from_handle(resource_handle_)) {
-        for (std::uint32_t i = 0; i < directory->count; ++i)
-            if (directory->entries[i].type && std::string(directory->entries[i].type) == "BITMAP") has_bitmaps_ = true;
+        for (std::uint32_t i = 0; i < directory->count; ++i) {
+            const platform::Resource& resource = directory->entries[i];
+            if (resource.type == nullptr) continue;
+            resources_.try_emplace({resource.type, resource.id}, &resource);  // the first of equals wins
+            if (std::string(resource.type) == "BITMAP") has_bitmaps_ = true;
+        }
     }
     if (linkage_->init) linkage_->init();
 }
@@ -103,6 +107,12 @@ Module::Module(const std::filesystem::path& path, host::HostFunctionTable* table
 Module::~Module() {
     if (linkage_ && linkage_->deinit) linkage_->deinit();
     if (library_) dlclose(library_);
+}
+
+const platform::Resource* Module::find_resource(std::uint32_t id, const char* type) const {
+    if (type == nullptr) return nullptr;
+    auto found = resources_.find({type, id});
+    return found == resources_.end() ? nullptr : found->second;
 }
 
 host::GaugeHeader* Module::find_gauge(const std::string& gauge_name) const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,8 @@ public:
     host::GaugeHeader* find_gauge(const std::string& gauge_name) const;
     // The resource handle passed with service message 2 (0 when the module has no resources).
     std::uintptr_t resource_handle() const { return resource_handle_; }
-    const platform::Resource* find_resource(std::uint32_t id, const char* type) const {
-        return platform::find_resource(resource_handle_, id, type);
-    }
+    // Looked up in an index made at load: the host asks for images every frame.
+    const platform::Resource* find_resource(std::uint32_t id, const char* type) const;
     // Whether the module carries any bitmap at all.
     bool has_bitmaps() const { return has_bitmaps_; }
     int placed_instances = 0;
@@ -45,6 +45,7 @@ private:
     std::vector<host::GaugeHeader*> gauges_;
     std::uintptr_t resource_handle_ = 0;
     bool has_bitmaps_ = false;
+    std::map<std::pair<std::string, std::uint32_t>, const platform::Resource*> resources_;
 };
 
 // The address of a named section in a loaded library, or 0 (reads the file's

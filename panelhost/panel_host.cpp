@@ -283,6 +283,7 @@ void PanelHost::element_list_install(host::ElementHeader* root, std::uintptr_t) 
     instance->states_.assign(instance->elements_.size(), ElementState{});
     instance->needle_angles_.assign(instance->elements_.size(), NAN);
     instance->icon_images_.assign(instance->elements_.size(), std::nullopt);
+    instance->mask_sizes_.assign(instance->elements_.size(), host::Size{});
     instance->missing_images.clear();
     const Module& module = *instance->module_;
     auto image_size = [&](std::uint32_t id) -> std::optional<host::Size> {
@@ -306,6 +307,10 @@ void PanelHost::element_list_install(host::ElementHeader* root, std::uintptr_t) 
             auto* needle = reinterpret_cast<host::NeedleElement*>(element);
             if (needle->table && needle->row_count > 0)
                 derive_row_angles(element->position, std::span(needle->table, needle->row_count));
+        }
+        if (element->kind == host::ElementKind::moving_image) {
+            const auto mask_id = reinterpret_cast<host::MovingImageElement*>(element)->mask_id;
+            instance->mask_sizes_[i] = image_size(mask_id).value_or(host::Size{});
         }
         // Until the first frame a dump shows the element as installed.
         describe_element_data(*element, instance->states_[i]);
@@ -424,9 +429,7 @@ void PanelHost::compute_element(GaugeInstance& instance, std::size_t index) {
             result(x, moving->callback_x != nullptr);
             const double y = moving->callback_y ? moving->callback_y(element) : moving->source_y.value;
             result(y, moving->callback_y != nullptr);
-            host::Size mask{};
-            if (const platform::Resource* resource = instance.module_->find_resource(moving->mask_id, "BITMAP"))
-                mask = png_size(resource->data, resource->size);
+            const host::Size mask = instance.mask_sizes_[index];
             auto travel = [](double value, host::Range range, double length) {
                 if (std::isnan(value) || range.max == range.min || length <= 0) return 0.0;
                 const double fraction = std::clamp((value - range.min) / (range.max - range.min), 0.0, 1.0);
@@ -522,11 +525,9 @@ GaugeInstance* PanelHost::find_instance(const std::string& id) {
     return nullptr;
 }
 
-host::MouseRect* PanelHost::instance_rects(GaugeInstance& instance) const { return instance.mouse_rects(); }
-
 MouseResult PanelHost::describe_point(GaugeInstance& instance, const std::vector<MouseNode>& nodes, int x, int y) {
     MouseResult result;
-    host::MouseRect* rects = instance_rects(instance);
+    host::MouseRect* rects = instance.mouse_rects();
     if (auto hit = hit_test(nodes, rects, x, y, 0)) {
         result.hit = true;
         result.rect_index = nodes[*hit].index;
@@ -554,7 +555,7 @@ MouseResult PanelHost::describe_point(GaugeInstance& instance, const std::vector
 }
 
 MouseResult PanelHost::mouse(GaugeInstance& instance, int x, int y, std::uint32_t flags) {
-    host::MouseRect* rects = instance_rects(instance);
+    host::MouseRect* rects = instance.mouse_rects();
     const std::vector<MouseNode> nodes = build_mouse_tree(rects, instance.pixel_size());
     MouseResult result = describe_point(instance, nodes, x, y);
     result.sent_event = result.called_function = false;
@@ -585,7 +586,7 @@ MouseResult PanelHost::mouse(GaugeInstance& instance, int x, int y, std::uint32_
 
 MouseResult PanelHost::hover(GaugeInstance& instance, int x, int y) {
     instance.cursor_ = std::make_pair(x, y);
-    host::MouseRect* rects = instance_rects(instance);
+    host::MouseRect* rects = instance.mouse_rects();
     const std::vector<MouseNode> nodes = build_mouse_tree(rects, instance.pixel_size());
     if (auto hit = hit_test(nodes, rects, x, y, host::mouse_flags::move)) {
         if (rects[nodes[*hit].index].function != nullptr) mouse(instance, x, y, host::mouse_flags::move);
@@ -595,7 +596,7 @@ MouseResult PanelHost::hover(GaugeInstance& instance, int x, int y) {
 
 std::optional<MouseResult> PanelHost::under_cursor(GaugeInstance& instance) {
     if (!instance.cursor_) return std::nullopt;
-    const std::vector<MouseNode> nodes = build_mouse_tree(instance_rects(instance), instance.pixel_size());
+    const std::vector<MouseNode> nodes = build_mouse_tree(instance.mouse_rects(), instance.pixel_size());
     return describe_point(instance, nodes, instance.cursor_->first, instance.cursor_->second);
 }
 

@@ -113,6 +113,7 @@ private:
     std::shared_ptr<InstanceStorage> storage_;
     std::vector<double> needle_angles_;    // unwrapped, for the turn-rate limit
     std::vector<std::optional<std::uint32_t>> icon_images_;  // what each icon's value names
+    std::vector<host::Size> mask_sizes_;   // moving images: their mask's size, from install
     host::MouseRect* registered_rects_ = nullptr;  // version 610: what the gauge registered
     host::Size registered_size_{};
     std::optional<std::pair<int, int>> cursor_;
@@ -221,7 +222,6 @@ private:
     void update_instance(GaugeInstance& instance);
     void send_message(GaugeInstance& instance, std::uint32_t message, std::uintptr_t extra);
     void compute_element(GaugeInstance& instance, std::size_t index);
-    host::MouseRect* instance_rects(GaugeInstance& instance) const;
     MouseResult describe_point(GaugeInstance& instance, const std::vector<MouseNode>& nodes, int x, int y);
     std::string unique_id(const std::string& wanted);
 
