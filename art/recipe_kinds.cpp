@@ -7,13 +7,6 @@
 
 namespace art {
 
-std::vector<RecipeGroup> all_recipe_groups() {
-    return {toggle_and_plate_art(), air_data_art(),      attitude_art(),     hsi_art(),
-            radio_altimeter_art(),  bearing_art(),       small_indicator_art(), nav_com_art(),
-            adf_xpdr_art(),         electrical_art(),    light_switch_art(),    fuel_art(), engine_art(),
-            autopilot_selector_art(), flight_controls_art()};
-}
-
 void with_scale(std::string_view gauge, std::uint32_t needle_image,
                 const std::function<void(const DialScale&)>& draw, int occurrence) {
     const std::optional<DialScale> scale = needle_scale(gauge, needle_image, occurrence);

@@ -1,8 +1,9 @@
 // How long the host takes to run frames and dispatch clicks.
 #include <benchmark/benchmark.h>
 
-#include "panelhost/module.h"
-#include "panelhost/panel_host.h"
+#include "panelhost/core/module.h"
+#include "panelhost/core/panel_host.h"
+#include "panelhost/sim/aircraft_model.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ panelhost::HostOptions bench_options() {
 // One frame of the three air data instruments.
 void AirDataFrame(benchmark::State& state) {
     panelhost::PanelHost host(bench_options());
+    panelhost::attach_aircraft_model(host);
     host.place("Pelmar_Instr!Airspeed");
     host.place("Pelmar_Instr!Altimeter_Mb");
     host.place("Pelmar_Instr!Vertical_Speed");
@@ -33,6 +35,7 @@ BENCHMARK(AirDataFrame);
 // One frame of every gauge the module registers, each placed once.
 void WholeModuleFrame(benchmark::State& state) {
     panelhost::PanelHost host(bench_options());
+    panelhost::attach_aircraft_model(host);
     for (const host::GaugeHeader* gauge : host.load_module("Pelmar_Instr").gauges())
         host.place(std::string("Pelmar_Instr!") + gauge->name);
     for (auto _ : state) host.run_frames(1);
@@ -42,6 +45,7 @@ BENCHMARK(WholeModuleFrame);
 
 void KnobClick(benchmark::State& state) {
     panelhost::PanelHost host(bench_options());
+    panelhost::attach_aircraft_model(host);
     auto& altimeter = host.place("Pelmar_Instr!Altimeter_Mb");
     for (auto _ : state) {
         host.mouse(altimeter, 38, 213, host::mouse_flags::left_click);

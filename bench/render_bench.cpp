@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "panelhost/panel_config.h"
-#include "panelhost/renderer.h"
+#include "panelhost/render/panel_config.h"
+#include "panelhost/render/renderer.h"
 
 namespace {
 

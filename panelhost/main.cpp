@@ -6,10 +6,12 @@
 #include <fstream>
 #include <iostream>
 
-#include "panelhost/module.h"
-#include "panelhost/panel_host.h"
-#include "panelhost/render_commands.h"
-#include "panelhost/script.h"
+#include "panelhost/bench/script.h"
+#include "panelhost/core/module.h"
+#include "panelhost/core/panel_host.h"
+#include "panelhost/render/render_commands.h"
+#include "panelhost/sim/aircraft_model.h"
+#include "panelhost/sound/sound_outputs.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ panelhost::HostOptions host_options(const std::string& module_dir, bool no_model
     options.aircraft_model = !no_model;
     options.sound = panelhost::sound_backend_from_name(sound).value_or(panelhost::SoundBackend::null);
     options.sound_tape = tape;
+    options.open_sound_output = panelhost::sound_output_opener();
     return options;
 }
 
@@ -53,6 +56,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     try {
         panelhost::PanelHost host(host_options(module_dir, no_model, sound, tape));
+        panelhost::attach_aircraft_model(host);
         if (*run) {
             panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
             for (const std::string& path : scripts) {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "panelhost/panel_host.h"
-#include "panelhost/script.h"
+#include "panelhost/core/panel_host.h"
+#include "panelhost/bench/script.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <set>
 
-#include "panelhost/module.h"
-#include "panelhost/panel_host.h"
+#include "panelhost/core/module.h"
+#include "panelhost/core/panel_host.h"
 
 namespace {
 

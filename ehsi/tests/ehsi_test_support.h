@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "panelhost/navigation_addon.h"
-#include "panelhost/platform_services.h"
+#include "panelhost/sim/navigation_addon.h"
+#include "panelhost/core/platform_services.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace ehsi_test {

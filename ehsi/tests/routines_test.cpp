@@ -10,8 +10,8 @@
 #include "ehsi/gauge.h"
 #include "ehsi/nav_link.h"
 #include "host/module.h"
-#include "panelhost/panel_host.h"
-#include "panelhost/platform_services.h"
+#include "panelhost/core/panel_host.h"
+#include "panelhost/core/platform_services.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "panelhost/sound_system.h"
+#include "panelhost/core/sound_system.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {

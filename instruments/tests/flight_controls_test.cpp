@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "panelhost/aircraft_model.h"
+#include "panelhost/sim/aircraft_model.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "panelhost/sound_system.h"
+#include "panelhost/core/sound_system.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {

@@ -10,8 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "panelhost/platform_services.h"
-#include "panelhost/script.h"
+#include "panelhost/core/platform_services.h"
+#include "panelhost/bench/script.h"
+#include "panelhost/sound/sound_outputs.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr std::size_t switch_lever = 1;  // the icon: 1 on, 0 off
 constexpr std::uint32_t click_wave = 10;
 
 const std::filesystem::path click_file =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "art" / "sounds" /
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "art" / "sounds" /
     "wave_0010_click.wav";
 
 class SoundClicksTest : public GaugeTest {

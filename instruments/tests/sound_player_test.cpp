@@ -10,9 +10,9 @@
 
 #include "instruments/frame/module_state.h"
 #include "instruments/sound/sound_player.h"
-#include "panelhost/module.h"
-#include "panelhost/panel_host.h"
-#include "panelhost/platform_services.h"
+#include "panelhost/core/module.h"
+#include "panelhost/core/panel_host.h"
+#include "panelhost/core/platform_services.h"
 #include "platform/resources.h"
 
 namespace {

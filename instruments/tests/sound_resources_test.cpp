@@ -125,7 +125,7 @@ TEST(WaveResources, TheCommittedFilesAreWhatTheGeneratorMakes) {
     if (std::system("command -v espeak-ng >/dev/null 2>&1 && command -v sox >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "espeak-ng and sox are not installed";
     const std::filesystem::path generator =
-        manifest.parent_path().parent_path().parent_path() / "art" / "sounds" / "make_sounds.sh";
+        manifest.parent_path().parent_path() / "art" / "sounds" / "make_sounds.sh";
     const std::filesystem::path fresh = std::filesystem::path(::testing::TempDir()) / ("fresh_sounds_" + std::to_string(::getpid()));
     std::filesystem::remove_all(fresh);
     const std::string command = "bash '" + generator.string() + "' '" + fresh.string() + "' >/dev/null";

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "panelhost/panel_host.h"
+#include "panelhost/core/panel_host.h"
+#include "panelhost/sim/aircraft_model.h"
+#include "panelhost/sound/sound_outputs.h"
 
 namespace panelhost::testing {
 
@@ -20,14 +22,18 @@ protected:
         HostOptions o;
         o.module_dir = GAU_MODULE_DIR;
         o.aircraft_model = false;
+        o.open_sound_output = sound_output_opener();
         return o;
     }
 
     PanelHost& host() {
-        if (!host_) host_ = std::make_unique<PanelHost>(options());
+        if (!host_) reset_host(options());
         return *host_;
     }
-    void reset_host(HostOptions o) { host_ = std::make_unique<PanelHost>(std::move(o)); }
+    void reset_host(HostOptions o) {
+        host_ = std::make_unique<PanelHost>(std::move(o));
+        attach_aircraft_model(*host_);
+    }
 
     GaugeInstance& place(const std::string& module_gauge, const std::string& parameters = "") {
         return host().place(module_gauge, {}, parameters);

@@ -1,7 +1,7 @@
 // The aircraft model's throttle-set events, alone and driven by the torque hold.
 #include <gtest/gtest.h>
 
-#include "panelhost/aircraft_model.h"
+#include "panelhost/sim/aircraft_model.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {

@@ -1,0 +1,590 @@
+#include "panelhost/render/renderer.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <utility>
+
+#include "panelhost/core/module.h"
+#include "platform/resources.h"
+
+namespace panelhost {
+namespace {
+
+using host::ElementKind;
+namespace flags = host::image_flags;
+
+// DrawText flags the string elements use.
+constexpr std::uint32_t text_centre = 0x1;
+constexpr std::uint32_t text_right = 0x2;
+constexpr std::uint32_t text_vertical_centre = 0x4;
+constexpr std::uint32_t text_bottom = 0x8;
+constexpr std::uint32_t text_word_break = 0x10;
+constexpr std::uint32_t text_single_line = 0x20;
+constexpr std::uint32_t text_no_clip = 0x100;
+
+// Far beyond any gauge; keeps Cairo's fixed-point coordinates in range.
+constexpr double coordinate_limit = 100000.0;
+constexpr int largest_picture_side = 16384;
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+bool usable(double value) { return std::isfinite(value); }
+double clamp_coordinate(double value) { return std::clamp(value, -coordinate_limit, coordinate_limit); }
+
+// A colour word 0x00BBGGRR under a light.
+void set_colour(cairo_t* cr, std::uint32_t colour, Light light) {
+    const ColourFactors f = light_factors(light);
+    cairo_set_source_rgb(cr, (colour & 0xFF) / 255.0 * f.red, ((colour >> 8) & 0xFF) / 255.0 * f.green,
+                         ((colour >> 16) & 0xFF) / 255.0 * f.blue);
+}
+
+// The element's image painted at (x, y) of the current space. Without the
+// transparent flag the image's box is black where the bitmap has no alpha.
+void paint_image(cairo_t* cr, cairo_surface_t* image, double x, double y, std::uint32_t image_flags) {
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    cairo_rectangle(cr, x, y, width, height);
+    if ((image_flags & flags::transparent) == 0) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_fill_preserve(cr);
+    }
+    cairo_set_source_surface(cr, image, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             (image_flags & flags::smooth) ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_fill(cr);
+}
+
+// Windows-1252-ish single-byte text as UTF-8 (the gauges' character set 1).
+std::string to_utf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+struct FontConfigDeleter {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+
+std::filesystem::path fonts_conf_path() {
+    if (const char* env = std::getenv("PANELHOST_FONTS_CONF"); env != nullptr && *env != '\0') return env;
+    return PANELHOST_FONTS_CONF;
+}
+
+cairo_status_t read_from_memory(void* closure, unsigned char* data, unsigned int length) {
+    auto* cursor = static_cast<std::pair<const unsigned char*, std::size_t>*>(closure);
+    if (length > cursor->second) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, cursor->first, length);
+    cursor->first += length;
+    cursor->second -= length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t append_to_vector(void* closure, const unsigned char* data, unsigned int length) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// A copy of an ARGB32 image with every colour channel multiplied by the
+// light's factors (premultiplied channels scale the same way). Under the
+// panel lights the light markings glow and the dark paint around them stays
+// dark: each pixel's factor also falls with its darkness.
+Image lit_copy(cairo_surface_t* source, Light light) {
+    const int width = cairo_image_surface_get_width(source);
+    const int height = cairo_image_surface_get_height(source);
+    Image copy(width, height);
+    cairo_surface_flush(source);
+    cairo_surface_flush(copy.surface());
+    const ColourFactors f = light_factors(light);
+    const int source_stride = cairo_image_surface_get_stride(source);
+    const int copy_stride = cairo_image_surface_get_stride(copy.surface());
+    const unsigned char* from = cairo_image_surface_get_data(source);
+    unsigned char* to = cairo_image_surface_get_data(copy.surface());
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(from + y * source_stride);
+        auto* out = reinterpret_cast<std::uint32_t*>(to + y * copy_stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = in[x];
+            const std::uint32_t alpha = p >> 24;
+            double glow = 1.0;
+            if (light == Light::panel && alpha > 0) {
+                const double luminance =
+                    (0.30 * ((p >> 16) & 0xFF) + 0.59 * ((p >> 8) & 0xFF) + 0.11 * (p & 0xFF)) / alpha;
+                glow = 0.3 + 0.7 * luminance * luminance;
+            }
+            const auto scale = [glow](std::uint32_t channel, double factor) {
+                return std::min<std::uint32_t>(255, static_cast<std::uint32_t>(std::lround(channel * factor * glow)));
+            };
+            out[x] = (p & 0xFF000000u) | (scale((p >> 16) & 0xFF, f.red) << 16) |
+                     (scale((p >> 8) & 0xFF, f.green) << 8) | scale(p & 0xFF, f.blue);
+        }
+    }
+    cairo_surface_mark_dirty(copy.surface());
+    return copy;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lighting
+
+Light element_light(std::uint32_t image_flags, const Lighting& lighting) {
+    if (!lighting.night) return Light::day;
+    if (image_flags & flags::bright) return Light::bright;
+    if ((image_flags & flags::panel_lit) && lighting.panel_lights) return Light::panel;
+    return Light::dim;
+}
+
+ColourFactors light_factors(Light light) {
+    switch (light) {
+        case Light::day:
+        case Light::bright:
+            return {1.0, 1.0, 1.0};
+        case Light::panel:  // warm instrument post lights
+            return {0.92, 0.70, 0.46};
+        case Light::dim:  // a dark cockpit under moonlight
+            return {0.13, 0.14, 0.19};
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Image
+
+Image::Image(int width, int height)
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 0), std::max(height, 0))) {}
+
+Image::Image(cairo_surface_t* surface) : surface_(surface) {}
+
+Image::Image(Image&& other) noexcept : surface_(std::exchange(other.surface_, nullptr)) {}
+
+Image& Image::operator=(Image&& other) noexcept {
+    if (this != &other) {
+        if (surface_) cairo_surface_destroy(surface_);
+        surface_ = std::exchange(other.surface_, nullptr);
+    }
+    return *this;
+}
+
+Image::~Image() {
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+int Image::width() const { return surface_ ? cairo_image_surface_get_width(surface_) : 0; }
+int Image::height() const { return surface_ ? cairo_image_surface_get_height(surface_) : 0; }
+
+Image::Pixel Image::pixel(int x, int y) const {
+    if (surface_ == nullptr || x < 0 || y < 0 || x >= width() || y >= height()) return {};
+    cairo_surface_flush(surface_);
+    const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
+    Pixel result;
+    result.alpha = static_cast<std::uint8_t>(p >> 24);
+    if (result.alpha == 0) return result;
+    const auto straight = [&](std::uint32_t channel) {
+        return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (channel * 255 + result.alpha / 2) / result.alpha));
+    };
+    result.red = straight((p >> 16) & 0xFF);
+    result.green = straight((p >> 8) & 0xFF);
+    result.blue = straight(p & 0xFF);
+    return result;
+}
+
+void Image::write_png(const std::filesystem::path& path) const {
+    if (surface_ == nullptr) throw HostError("cannot write an empty picture to " + path.string());
+    const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw HostError("cannot write " + path.string() + ": " + cairo_status_to_string(status));
+}
+
+std::vector<unsigned char> Image::png_bytes() const {
+    std::vector<unsigned char> bytes;
+    if (surface_) cairo_surface_write_to_png_stream(surface_, append_to_vector, &bytes);
+    return bytes;
+}
+
+Image Image::from_png(const unsigned char* data, std::size_t size) {
+    if (data == nullptr || size < 8) return {};
+    std::pair<const unsigned char*, std::size_t> cursor{data, size};
+    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(read_from_memory, &cursor);
+    if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(decoded);
+        return {};
+    }
+    if (cairo_image_surface_get_format(decoded) == CAIRO_FORMAT_ARGB32) return Image(decoded);
+    Image converted(cairo_image_surface_get_width(decoded), cairo_image_surface_get_height(decoded));
+    cairo_t* cr = cairo_create(converted.surface());
+    cairo_set_source_surface(cr, decoded, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(decoded);
+    return converted;
+}
+
+// ---------------------------------------------------------------------------
+// BitmapCache
+
+cairo_surface_t* BitmapCache::get(std::uintptr_t resource_handle, std::uint32_t id, Light light) {
+    if (light == Light::bright) light = Light::day;
+    const auto key = std::make_tuple(resource_handle, id, static_cast<int>(light));
+    if (auto found = images_.find(key); found != images_.end()) return found->second.surface();
+
+    if (light != Light::day) {
+        cairo_surface_t* plain = get(resource_handle, id, Light::day);
+        Image lit = plain ? lit_copy(plain, light) : Image{};
+        return images_.emplace(key, std::move(lit)).first->second.surface();
+    }
+    const platform::Resource* resource = platform::find_resource(resource_handle, id, "BITMAP");
+    Image decoded = resource ? Image::from_png(resource->data, resource->size) : Image{};
+    return images_.emplace(key, std::move(decoded)).first->second.surface();
+}
+
+host::Size BitmapCache::size(std::uintptr_t resource_handle, std::uint32_t id) {
+    cairo_surface_t* image = get(resource_handle, id);
+    if (image == nullptr) return {};
+    return {cairo_image_surface_get_width(image), cairo_image_surface_get_height(image)};
+}
+
+// ---------------------------------------------------------------------------
+// Renderer
+
+namespace {
+
+// The panel fonts, set up once per process: the font configuration and its
+// font map are read-only caches that every renderer shares (fonts keep their
+// font map alive, so a map per renderer would never be freed).
+struct PanelFonts {
+    PangoFontMap* map = nullptr;
+    FcConfig* config = nullptr;
+    bool loaded = false;
+};
+
+PanelFonts load_panel_fonts() {
+    PanelFonts fonts;
+    const std::filesystem::path conf = fonts_conf_path();
+    std::unique_ptr<FcConfig, FontConfigDeleter> config(FcConfigCreate());
+    std::error_code error;
+    if (config && std::filesystem::exists(conf, error) &&
+        FcConfigParseAndLoad(config.get(), reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue) &&
+        FcConfigBuildFonts(config.get())) {
+        FcFontSet* set = FcConfigGetFonts(config.get(), FcSetSystem);
+        fonts.loaded = set != nullptr && set->nfont > 0;
+    }
+    if (fonts.loaded) {
+        fonts.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts.map), config.get());
+        fonts.config = config.release();
+    } else {
+        fonts.map = pango_cairo_font_map_new();
+    }
+    return fonts;
+}
+
+const PanelFonts& panel_fonts() {
+    static const PanelFonts fonts = load_panel_fonts();
+    return fonts;
+}
+
+}  // namespace
+
+Renderer::Renderer() {
+    const PanelFonts& fonts = panel_fonts();
+    font_map_ = fonts.map;
+    font_config_ = fonts.config;
+    fonts_loaded_ = fonts.loaded;
+}
+
+Renderer::~Renderer() = default;
+
+std::string Renderer::font_file(const std::string& family) const {
+    FcConfig* config = font_config_;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (pattern == nullptr) return {};
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    std::string file;
+    FcChar8* path = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        file = reinterpret_cast<const char*>(path);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+void Renderer::draw_elements(cairo_t* cr, const GaugePicture& picture, const Lighting& lighting) {
+    const std::size_t count = std::min(picture.elements.size(), picture.states.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        host::ElementHeader* element = picture.elements[i];
+        const ElementState& state = picture.states[i];
+        if (element == nullptr || state.hidden || (state.image_flags & flags::hidden)) continue;
+        cairo_save(cr);
+        draw_element(cr, element, state, picture.resource_handle, lighting);
+        cairo_restore(cr);
+    }
+}
+
+void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const ElementState& state,
+                            std::uintptr_t handle, const Lighting& lighting) {
+    const Light light = element_light(state.image_flags, lighting);
+    const double x = element->position.x;
+    const double y = element->position.y;
+    auto image = [&](std::uint32_t id) { return bitmaps_.get(handle, id, light); };
+
+    switch (element->kind) {
+        case ElementKind::static_image: {
+            cairo_surface_t* bitmap = image(state.image_id);
+            if (bitmap) paint_image(cr, bitmap, x, y, state.image_flags);
+            break;
+        }
+        case ElementKind::icon: {
+            if (!state.image_drawn) break;
+            cairo_surface_t* bitmap = image(*state.image_drawn);
+            if (bitmap) paint_image(cr, bitmap, x, y, state.image_flags);
+            break;
+        }
+        case ElementKind::needle: {
+            cairo_surface_t* bitmap = image(state.image_id);
+            if (bitmap == nullptr || !usable(state.angle)) break;
+            const auto& needle = *reinterpret_cast<const host::NeedleElement*>(element);
+            // Tabled needles are drawn pointing right; the others as they stand at 0 (up).
+            const bool drawn_right = needle.table != nullptr && needle.row_count > 0;
+            const double turn = std::fmod(state.angle - (drawn_right ? 90.0 : 0.0), 360.0);
+            cairo_translate(cr, x, y);
+            cairo_rotate(cr, radians(turn));
+            paint_image(cr, bitmap, -needle.pivot.x, -needle.pivot.y, state.image_flags);
+            break;
+        }
+        case ElementKind::sprite: {
+            cairo_surface_t* bitmap = image(state.image_id);
+            const auto& sprite = *reinterpret_cast<const host::SpriteElement*>(element);
+            const double scale_x = sprite.texture_scale_x;
+            const double scale_y = sprite.texture_scale_y;
+            if (bitmap == nullptr || !usable(state.rotation) || !usable(state.offset_x) ||
+                !usable(state.offset_y) || !usable(scale_x) || !usable(scale_y) || scale_x == 0 || scale_y == 0)
+                break;
+            // The channels move the texture under the sprite's window, so the
+            // picture turns and slides the other way.
+            cairo_translate(cr, sprite.texture_centre.x, sprite.texture_centre.y);
+            cairo_rotate(cr, -radians(std::fmod(state.rotation, 360.0)));
+            cairo_scale(cr, scale_x, scale_y);
+            cairo_translate(cr, -clamp_coordinate(state.offset_x), -clamp_coordinate(state.offset_y));
+            paint_image(cr, bitmap, -cairo_image_surface_get_width(bitmap) / 2.0,
+                        -cairo_image_surface_get_height(bitmap) / 2.0, state.image_flags);
+            break;
+        }
+        case ElementKind::slider: {
+            cairo_surface_t* bitmap = image(state.image_id);
+            if (bitmap == nullptr || !usable(state.offset_x) || !usable(state.offset_y)) break;
+            const auto& slider = *reinterpret_cast<const host::SliderElement*>(element);
+            if (slider.window_image_id != 0) {
+                const host::Size window = bitmaps_.size(handle, slider.window_image_id);
+                cairo_rectangle(cr, slider.window_position.x, slider.window_position.y, window.width, window.height);
+                cairo_clip(cr);
+            }
+            paint_image(cr, bitmap, x + clamp_coordinate(state.offset_x), y + clamp_coordinate(state.offset_y),
+                        state.image_flags);
+            break;
+        }
+        case ElementKind::moving_image: {
+            cairo_surface_t* bitmap = image(state.image_id);
+            if (bitmap == nullptr || !usable(state.offset_x) || !usable(state.offset_y)) break;
+            const auto& moving = *reinterpret_cast<const host::MovingImageElement*>(element);
+            const double image_x = x - clamp_coordinate(state.offset_x);
+            const double image_y = y - clamp_coordinate(state.offset_y);
+            cairo_surface_t* mask = bitmaps_.get(handle, moving.mask_id);
+            if (mask == nullptr) {
+                paint_image(cr, bitmap, image_x, image_y, state.image_flags);
+                break;
+            }
+            if ((state.image_flags & flags::transparent) == 0) {
+                cairo_set_source_rgb(cr, 0, 0, 0);
+                cairo_mask_surface(cr, mask, x, y);
+            }
+            cairo_set_source_surface(cr, bitmap, image_x, image_y);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_mask_surface(cr, mask, x, y);
+            break;
+        }
+        case ElementKind::string:
+            draw_string(cr, *reinterpret_cast<const host::StringElement*>(element), state, light);
+            break;
+    }
+}
+
+double Renderer::font_scale(const PangoFontDescription* font) {
+    char* name = pango_font_description_to_string(font);
+    const std::string key = name;
+    g_free(name);
+    if (auto found = font_scales_.find(key); found != font_scales_.end()) return found->second;
+
+    // Measured at a reference size, without the drawing's transformation.
+    constexpr double reference = 100.0;
+    PangoContext* context = pango_font_map_create_context(font_map_);
+    PangoFontDescription* probe = pango_font_description_copy(font);
+    pango_font_description_set_absolute_size(probe, reference * PANGO_SCALE);
+    PangoFontMetrics* metrics = pango_context_get_metrics(context, probe, nullptr);
+    const double cell = (pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) /
+                        static_cast<double>(PANGO_SCALE);
+    pango_font_metrics_unref(metrics);
+    double scale = cell > 0 ? reference / cell : 1.0;
+    // The cell fills the box, as the simulator sizes its fonts; a font whose
+    // digits fill their whole cell (the seven-segment readouts) is kept to
+    // the digit height of an ordinary font's cell.
+    PangoLayout* layout = pango_layout_new(context);
+    pango_font_description_set_absolute_size(probe, reference * scale * PANGO_SCALE);
+    pango_layout_set_font_description(layout, probe);
+    pango_layout_set_text(layout, "8", 1);
+    PangoRectangle ink{};
+    pango_layout_get_extents(layout, &ink, nullptr);
+    const double digit = ink.height / static_cast<double>(PANGO_SCALE);
+    constexpr double largest_digit = 0.75 * reference;
+    constexpr double readout_digit = 0.70 * reference;
+    if (digit > largest_digit) scale *= readout_digit / digit;
+    g_object_unref(layout);
+    pango_font_description_free(probe);
+    g_object_unref(context);
+    font_scales_[key] = scale;
+    return scale;
+}
+
+void Renderer::draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light) {
+    const double box_x = string.header.position.x;
+    const double box_y = string.header.position.y;
+    const double width = string.size.width;
+    const double height = string.size.height;
+    if (width <= 0 || height <= 0) return;
+
+    if ((state.image_flags & flags::transparent) == 0) {
+        set_colour(cr, string.background_colour, light);
+        cairo_rectangle(cr, box_x, box_y, width, height);
+        cairo_fill(cr);
+    }
+    std::string text = state.text.substr(0, std::min<std::size_t>(state.text.size(), string.max_length));
+    if (const auto end = text.find('\0'); end != std::string::npos) text.resize(end);
+    if (text.empty()) return;
+
+    const std::uint32_t draw = string.draw_flags;
+    if ((draw & text_no_clip) == 0) {
+        cairo_rectangle(cr, box_x, box_y, width, height);
+        cairo_clip(cr);
+    }
+
+    PangoContext* context = pango_font_map_create_context(font_map_);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_update_context(cr, context);
+    PangoLayout* layout = pango_layout_new(context);
+
+    char family[sizeof(string.font) + 1] = {};
+    std::memcpy(family, string.font, sizeof(string.font));
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, family[0] ? family : "Arial");
+    pango_font_description_set_weight(font, static_cast<PangoWeight>(std::clamp<std::uint32_t>(string.weight, 100, 1000)));
+    pango_font_description_set_absolute_size(font, height * font_scale(font) * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+
+    if (draw & text_single_line) {
+        for (char& c : text)
+            if (c == '\n' || c == '\r') c = ' ';
+    } else if (draw & text_word_break) {
+        pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    }
+    pango_layout_set_alignment(layout, (draw & text_centre)  ? PANGO_ALIGN_CENTER
+                                       : (draw & text_right) ? PANGO_ALIGN_RIGHT
+                                                             : PANGO_ALIGN_LEFT);
+    const std::string utf8 = to_utf8(text);
+    pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
+
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double text_width = logical.width / static_cast<double>(PANGO_SCALE);
+    const double text_height = logical.height / static_cast<double>(PANGO_SCALE);
+    double left = box_x - logical.x / static_cast<double>(PANGO_SCALE);
+    if (draw & text_centre)
+        left += (width - text_width) / 2.0;
+    else if (draw & text_right)
+        left += width - text_width;
+    double top = box_y;
+    if (draw & text_vertical_centre)
+        top += (height - text_height) / 2.0;
+    else if (draw & text_bottom)
+        top += height - text_height;
+
+    set_colour(cr, string.text_colour, light);
+    cairo_move_to(cr, left, top);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    g_object_unref(context);
+}
+
+host::Size gauge_pixel_size(const GaugeInstance& instance) {
+    host::Size size = instance.pixel_size();
+    if (size.width > 0 && size.height > 0) return size;
+    return {instance.placement().width, instance.placement().height};
+}
+
+void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, const Lighting& lighting) {
+    draw_gauge(cr, instance, instance.placement(), lighting);
+}
+
+void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting) {
+    const host::Size own = gauge_pixel_size(instance);
+    if (own.width <= 0 || own.height <= 0) return;
+    const double scale_x = box.width > 0 ? static_cast<double>(box.width) / own.width : 1.0;
+    const double scale_y = box.height > 0 ? static_cast<double>(box.height) / own.height : scale_x;
+    cairo_save(cr);
+    cairo_translate(cr, box.x, box.y);
+    cairo_scale(cr, scale_x, scale_y);
+    cairo_rectangle(cr, 0, 0, own.width, own.height);
+    cairo_clip(cr);
+    const GaugePicture picture{instance.elements(), instance.states(),
+                               instance.module() ? instance.module()->resource_handle() : 0};
+    draw_elements(cr, picture, lighting);
+    cairo_restore(cr);
+}
+
+Image Renderer::render_gauge(const GaugeInstance& instance, double scale, const Lighting& lighting) {
+    const host::Size own = gauge_pixel_size(instance);
+    if (!usable(scale) || scale <= 0) throw HostError("render scale must be a positive number");
+    const double width = std::ceil(own.width * scale);
+    const double height = std::ceil(own.height * scale);
+    if (width < 1 || height < 1) throw HostError("gauge " + instance.id() + " has no size to draw");
+    if (width > largest_picture_side || height > largest_picture_side)
+        throw HostError("picture of " + instance.id() + " would be larger than " +
+                        std::to_string(largest_picture_side) + " pixels a side");
+    Image picture(static_cast<int>(width), static_cast<int>(height));
+    cairo_t* cr = cairo_create(picture.surface());
+    cairo_scale(cr, scale, scale);
+    cairo_rectangle(cr, 0, 0, own.width, own.height);
+    cairo_clip(cr);
+    const GaugePicture gauge{instance.elements(), instance.states(),
+                             instance.module() ? instance.module()->resource_handle() : 0};
+    draw_elements(cr, gauge, lighting);
+    cairo_destroy(cr);
+    return picture;
+}
+
+}  // namespace panelhost

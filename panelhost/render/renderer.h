@@ -1,0 +1,171 @@
+// The panel renderer: draws placed gauges from their element trees and the
+// element states the host computed on the last frame (Cairo for images, Pango
+// for text), and writes pictures as PNG.
+//
+// Drawing rules, in the gauge's own pixels (its background bitmap's size),
+// elements in tree order, hidden elements skipped, missing bitmaps skipped:
+// - static images and icons at their position (an icon draws the image the
+//   host chose, nothing for none);
+// - needles turn about their position on the gauge, the image's pivot on that
+//   point. A needle with a table is drawn pointing right (3 o'clock) from its
+//   pivot, so it turns by angle - 90 (angles are 0 up, clockwise). A needle
+//   without a table is drawn as it stands at 0 degrees (pointing up) and
+//   turns by its angle;
+// - sprites: the image's centre sits on the texture centre (a gauge point),
+//   scaled by the texture scale. The channels move the texture under the
+//   sprite's window: a positive rotation turns the picture counter-clockwise
+//   (a compass card turned by the heading puts the heading at the top), and
+//   positive x and y offsets slide it left and up along its own turned axes,
+//   in image pixels (a pitch-down value shows more ground);
+// - sliders at position + offset, seen through their window image's box when
+//   they have one;
+// - moving images at position - offset, seen through their mask image (its
+//   opaque pixels, at the element's position);
+// - strings in their box with their font, weight, colours, DrawText flags and
+//   maximum length; the background colour fills the box unless the element is
+//   transparent.
+// A bitmap without the transparent flag shows black where it has no alpha.
+//
+// Lighting: by day everything shows as drawn. At night the panel is dark;
+// bright elements (lamps, readouts) show as drawn, panel-lit elements glow
+// under the panel lights when those are on (token 10), everything else is
+// dimmed.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/gauge.h"
+#include "panelhost/core/panel_host.h"
+
+typedef struct _PangoFontMap PangoFontMap;
+typedef struct _FcConfig FcConfig;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace panelhost {
+
+// The panel-light token: non-zero when the instrument lights are on.
+inline constexpr host::TokenId panel_lights_token = 10;
+
+struct Lighting {
+    bool night = false;
+    bool panel_lights = false;
+};
+
+// How an element is lit under a lighting.
+enum class Light { day, dim, panel, bright };
+Light element_light(std::uint32_t image_flags, const Lighting& lighting);
+// The colour factors (red, green, blue) that a light multiplies a colour by.
+struct ColourFactors {
+    double red = 1, green = 1, blue = 1;
+};
+ColourFactors light_factors(Light light);
+
+// An RGBA picture (a Cairo image surface, ARGB32).
+class Image {
+public:
+    Image() = default;
+    Image(int width, int height);
+    explicit Image(cairo_surface_t* surface);  // takes ownership
+    Image(Image&&) noexcept;
+    Image& operator=(Image&&) noexcept;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    ~Image();
+
+    int width() const;
+    int height() const;
+    bool empty() const { return surface_ == nullptr; }
+    cairo_surface_t* surface() const { return surface_; }
+
+    struct Pixel {
+        std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;  // straight (not premultiplied)
+    };
+    Pixel pixel(int x, int y) const;  // outside the image: all 0
+
+    // Writes a PNG; throws HostError naming the file when it cannot.
+    void write_png(const std::filesystem::path& path) const;
+    std::vector<unsigned char> png_bytes() const;
+    // Decodes PNG bytes; an empty image when they are no PNG.
+    static Image from_png(const unsigned char* data, std::size_t size);
+
+private:
+    cairo_surface_t* surface_ = nullptr;
+};
+
+// Decoded bitmaps of modules' resource directories, kept per (directory, id,
+// light) so each bitmap is decoded and lit once.
+class BitmapCache {
+public:
+    // The bitmap "BITMAP" `id` behind the resource handle, lit as asked; null
+    // when the module does not carry it or its bytes are no PNG.
+    cairo_surface_t* get(std::uintptr_t resource_handle, std::uint32_t id, Light light = Light::day);
+    host::Size size(std::uintptr_t resource_handle, std::uint32_t id);
+    void clear() { images_.clear(); }
+
+private:
+    std::map<std::tuple<std::uintptr_t, std::uint32_t, int>, Image> images_;
+};
+
+// What the renderer draws for one gauge: elements in tree order, the states
+// the host computed for them and where the bitmaps come from.
+struct GaugePicture {
+    std::span<host::ElementHeader* const> elements;
+    std::span<const ElementState> states;
+    std::uintptr_t resource_handle = 0;
+};
+
+class Renderer {
+public:
+    // Uses the panel fonts of the repository's fontconfig file
+    // (PANELHOST_FONTS_CONF, or the environment's PANELHOST_FONTS_CONF),
+    // read once per process.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Whether the panel fonts were found (else the system's fonts are used).
+    bool fonts_loaded() const { return fonts_loaded_; }
+    // The font file a family resolves to ("Quartz" -> the DSEG7 file ...).
+    std::string font_file(const std::string& family) const;
+
+    // Draws the elements in the gauge's own pixels with the context's
+    // current transformation.
+    void draw_elements(cairo_t* cr, const GaugePicture& picture, const Lighting& lighting);
+    // Draws a placed gauge into its placement box (panel pixels), scaled
+    // from its own pixel size with smoothing.
+    void draw_gauge(cairo_t* cr, const GaugeInstance& instance, const Lighting& lighting);
+    // The same into another box.
+    void draw_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting);
+    // The gauge alone at `scale` times its own pixel size.
+    Image render_gauge(const GaugeInstance& instance, double scale, const Lighting& lighting);
+
+    BitmapCache& bitmaps() { return bitmaps_; }
+
+private:
+    void draw_element(cairo_t* cr, host::ElementHeader* element, const ElementState& state,
+                      std::uintptr_t handle, const Lighting& lighting);
+    void draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light);
+    // Font size per pixel of box height for a font (family, weight).
+    double font_scale(const PangoFontDescription* font);
+
+    BitmapCache bitmaps_;
+    std::map<std::string, double> font_scales_;
+    PangoFontMap* font_map_ = nullptr;  // shared, not owned
+    FcConfig* font_config_ = nullptr;   // shared, not owned
+    bool fonts_loaded_ = false;
+};
+
+// The gauge's own pixel size, or its placement size when it has no root image.
+host::Size gauge_pixel_size(const GaugeInstance& instance);
+
+}  // namespace panelhost
