@@ -90,13 +90,13 @@ void round_dial(Canvas& c) {
 }
 
 // The readout window under the needle, framed on the overlay so it lights with it.
-void readout_frame(cairo_t* cr, const std::string& unit) {
+void readout_frame(cairo_t* cr, const std::string& caption) {
     const double x = 140 - round_dial_x, y = 278;
     rounded_rectangle(cr, x - 4, y - 4, 143 + 8, 53 + 8, 5);
     set_colour(cr, colours::bezel);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    text(cr, unit, x + 143 / 2.0, y - 14, 15, scale_white);
+    text(cr, caption, x + 143 / 2.0, y - 18, 15, scale_white);
 }
 
 // An overlay drawn in gauge coordinates, shifted onto the bitmap.
@@ -111,15 +111,13 @@ std::function<void(Canvas&)> overlay(std::function<void(cairo_t*)> draw) {
 void itt_overlay(cairo_t* cr, const char* gauge, std::uint32_t needle) {
     const DialScale s = scale_of(gauge, needle);
     ticks(cr, s, 0, 500, 100, 150, 10, 2);
-    ticks(cr, s, 500, 1100, 50, 150, 14, 3);
-    ticks(cr, s, 500, 1100, 100, 150, 24, 5);
-    arc(cr, s, 800, 1100, 153, 6, colours::red);
-    numerals(cr, s, {{0, "0"}, {500, "5"}, {600, "6"}, {700, "7"}, {800, "8"}, {900, "9"}, {1000, "10"},
-                     {1100, "11"}},
+    ticks(cr, s, 500, 1000, 50, 150, 14, 3);
+    ticks(cr, s, 500, 1000, 100, 150, 24, 5);
+    arc(cr, s, 800, 1000, 153, 6, colours::red);
+    numerals(cr, s, {{0, "0"}, {500, "5"}, {600, "6"}, {700, "7"}, {800, "8"}, {900, "9"}, {1000, "10"}},
              108, 24);
     text(cr, "ITT", 210, 140, 26, scale_white);
-    text(cr, "\u00B0C x100", 210, 250, 14, scale_white);
-    readout_frame(cr, "\u00B0C");
+    readout_frame(cr, "\u00B0C x100");
 }
 
 void nh_overlay(cairo_t* cr, const char* gauge, std::uint32_t needle) {
@@ -129,8 +127,7 @@ void nh_overlay(cairo_t* cr, const char* gauge, std::uint32_t needle) {
     arc(cr, s, 100, 104, 153, 6, colours::red);
     numerals(cr, s, {{0, "0"}, {20, "2"}, {40, "4"}, {60, "6"}, {80, "8"}, {100, "10"}}, 108, 26);
     text(cr, "NH", 210, 140, 26, scale_white);
-    text(cr, "% RPM x10", 210, 250, 14, scale_white);
-    readout_frame(cr, "%");
+    readout_frame(cr, "% RPM x10");
 }
 
 void ff_overlay(cairo_t* cr, const char* gauge, std::uint32_t needle) {
@@ -141,13 +138,23 @@ void ff_overlay(cairo_t* cr, const char* gauge, std::uint32_t needle) {
                      {700, "7"}},
              108, 26);
     text(cr, "FF", 210, 140, 26, scale_white);
-    text(cr, "KG/H x100", 210, 250, 14, scale_white);
-    readout_frame(cr, "FUEL USED KG");
-    // The reset button of the counter.
-    cairo_arc(cr, 360, 330, 16, 0, 2 * M_PI);
+    readout_frame(cr, "KG/H x100");
+    text(cr, "USED L", 210, 352, 13, scale_white);
+}
+
+// The fuel-flow dial carries the reset button of the fuel-used counter, in
+// the corner of the case where its rectangle lies (330, 300, 60 x 60).
+void fuel_flow_dial(Canvas& c) {
+    round_dial(c);
+    cairo_t* cr = c.cr();
+    const double cx = 360 - round_dial_x, cy = 330;
+    cairo_arc(cr, cx, cy, 17, 0, 2 * M_PI);
+    set_colour(cr, colours::bezel);
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cy, 13, 0, 2 * M_PI);
     set_colour(cr, colours::metal);
     cairo_fill(cr);
-    text(cr, "RST", 360, 330, 10, colours::face);
+    text(cr, "RST", cx, cy, 9, colours::face);
 }
 
 // Oil temperature is read in degrees Rankine and printed in Celsius; oil
@@ -158,12 +165,13 @@ double psf_of_psi(double psi) { return psi * 144; }
 void oil_overlay(cairo_t* cr, const char* gauge, std::uint32_t needle) {
     const DialScale temperature = scale_of(gauge, needle, 0);
     const DialScale pressure = scale_of(gauge, needle, 2);
-    for (int celsius = 10; celsius <= 70; celsius += 5)
+    // The temperature scale ends where its table does (about 49 degrees).
+    for (int celsius = 10; celsius <= 45; celsius += 5)
         radial_mark(cr, temperature.cx(), temperature.cy(), temperature.angle_of(rankine_of_celsius(celsius)),
-                    celsius % 20 == 10 ? 126 : 136, 150, celsius % 20 == 10 ? 5 : 2, scale_white);
-    arc(cr, temperature, rankine_of_celsius(60), rankine_of_celsius(70), 153, 6, colours::red);
-    numerals(cr, temperature, {{rankine_of_celsius(10), "10"}, {rankine_of_celsius(30), "30"},
-                               {rankine_of_celsius(50), "50"}, {rankine_of_celsius(70), "70"}},
+                    celsius % 10 == 0 ? 126 : 138, 150, celsius % 10 == 0 ? 5 : 2, scale_white);
+    arc(cr, temperature, rankine_of_celsius(45), 580, 153, 6, colours::red);
+    numerals(cr, temperature, {{rankine_of_celsius(10), "10"}, {rankine_of_celsius(20), "20"},
+                               {rankine_of_celsius(30), "30"}, {rankine_of_celsius(40), "40"}},
              105, 22);
     for (int psi = 0; psi <= 200; psi += 10)
         radial_mark(cr, pressure.cx(), pressure.cy(), pressure.angle_of(psf_of_psi(psi)),
@@ -233,18 +241,20 @@ struct RoundDial {
     const char* gauge;
     std::uint32_t dial, overlay, needle;
     void (*draw_overlay)(cairo_t*, const char*, std::uint32_t);
+    void (*draw_dial)(Canvas&) = round_dial;
 };
 
 std::vector<Bitmap> engine_bitmaps() {
     const RoundDial round_dials[] = {
         {"itt1", 8192, 8208, 8224, itt_overlay}, {"itt2", 8960, 8976, 8992, itt_overlay},
         {"nh1", 8448, 8464, 8480, nh_overlay},   {"nh2", 9216, 9232, 9248, nh_overlay},
-        {"ff1", 8528, 8544, 8576, ff_overlay},   {"ff2", 9296, 9312, 9344, ff_overlay},
+        {"ff1", 8528, 8544, 8576, ff_overlay, fuel_flow_dial},
+        {"ff2", 9296, 9312, 9344, ff_overlay, fuel_flow_dial},
         {"oil1", 8704, 8720, 8736, oil_overlay}, {"oil2", 9472, 9488, 9504, oil_overlay},
     };
     std::vector<Bitmap> bitmaps;
     for (const RoundDial& d : round_dials) {
-        bitmaps.push_back({d.dial, round_dial_size, round_dial_size, round_dial});
+        bitmaps.push_back({d.dial, round_dial_size, round_dial_size, d.draw_dial});
         const RoundDial dial = d;
         bitmaps.push_back({d.overlay, overlay_width, overlay_height,
                            overlay([dial](cairo_t* cr) { dial.draw_overlay(cr, dial.gauge, dial.needle); })});
