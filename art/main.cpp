@@ -1,7 +1,8 @@
-// pelmar_art: draws every bitmap resource of Pelmar_Instr into a folder and
-// writes the manifest (<id> BITMAP <file>) that the module build embeds.
+// The artwork generator of one module (pelmar_art for Pelmar_Instr, ...):
+// draws every bitmap resource of the module it is linked with into a folder
+// and writes the manifest (<id> BITMAP <file>) that the module build embeds.
 //
-//   pelmar_art <output folder> [--sheet <contact sheet png>]
+//   <generator> <output folder> [--sheet <contact sheet png>]
 //
 // The contact sheet shows every bitmap on a checkerboard (so transparency is
 // visible) and, for each registered gauge, a preview with its needles turned
@@ -15,17 +16,25 @@
 #include "art/preview.h"
 #include "art/recipes.h"
 
+// Each module's build names its generator and module.
+#ifndef ART_GENERATOR
+#define ART_GENERATOR "pelmar_art"
+#endif
+#ifndef ART_MODULE
+#define ART_MODULE "Pelmar_Instr"
+#endif
+
 namespace {
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "pelmar_art: %s\n", message.c_str());
+    std::fprintf(stderr, ART_GENERATOR ": %s\n", message.c_str());
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return fail("usage: pelmar_art <output folder> [--sheet <png>]");
+    if (argc < 2) return fail("usage: " ART_GENERATOR " <output folder> [--sheet <png>]");
     const std::filesystem::path folder = argv[1];
     std::filesystem::path sheet;
     for (int i = 2; i < argc; ++i) {
@@ -40,7 +49,7 @@ int main(int argc, char** argv) {
     if (error) return fail("cannot create " + folder.string() + ": " + error.message());
 
     std::map<std::uint32_t, std::string> owner;  // id -> group, to refuse duplicates
-    std::string manifest = "# Bitmaps of Pelmar_Instr, written by pelmar_art: <id> BITMAP <file>\n";
+    std::string manifest = "# Bitmaps of " ART_MODULE ", written by " ART_GENERATOR ": <id> BITMAP <file>\n";
     art::ImageStore images;
     bool any_changed = false;
     for (const art::RecipeGroup& group : art::all_recipe_groups()) {

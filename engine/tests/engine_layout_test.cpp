@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "panelhost/module.h"
+#include "panelhost/core/module.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
