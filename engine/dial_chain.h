@@ -45,7 +45,7 @@ constexpr Scale scale_of(host::NeedleRow (&rows)[n]) {
 }
 
 // What a needle pair shows: its image, source, callback, scale and where it turns.
-struct NeedleSpec {
+struct NeedleLayout {
     std::uint32_t image = 0;
     host::TokenId source = 0;
     host::ElementCallback callback = nullptr;
@@ -56,13 +56,13 @@ struct NeedleSpec {
     host::Point rotation_point = round_needle_rotation_point;
 };
 
-struct ReadoutSpec {
+struct ReadoutLayout {
     host::TokenId sources[3] = {};
     std::uint32_t max_length = 0;
     host::ElementCallback callback = nullptr;
 };
 
-struct LampSpec {
+struct LampLayout {
     std::uint32_t image = 0;
     host::Point position{};
     std::uint32_t flags = 0;
@@ -76,27 +76,27 @@ constexpr host::StaticElement dial_layer(std::uint32_t image, host::Point at, st
                        .image_flags = image_flags, .failures = family::no_failures, .children = next}};
 }
 
-constexpr host::NeedleElement needle(const NeedleSpec& spec, bool bright, host::ElementHeader** next) {
+constexpr host::NeedleElement needle(const NeedleLayout& layout, bool bright, host::ElementHeader** next) {
     return {
-        .header = {.kind = host::ElementKind::needle, .image_id = spec.image, .position = spec.pivot,
+        .header = {.kind = host::ElementKind::needle, .image_id = layout.image, .position = layout.pivot,
                    .image_flags = bright ? flags::bright_needle : flags::plain_needle,
-                   .failures = bright ? spec.bright_failures : spec.plain_failures, .children = next},
-        .pivot = spec.rotation_point,
-        .source = {.id = spec.source},
-        .callback = spec.callback,
-        .table = spec.scale.rows,
-        .row_count = spec.scale.count,
+                   .failures = bright ? layout.bright_failures : layout.plain_failures, .children = next},
+        .pivot = layout.rotation_point,
+        .source = {.id = layout.source},
+        .callback = layout.callback,
+        .table = layout.scale.rows,
+        .row_count = layout.scale.count,
         .max_degrees_per_tick = needle_degrees_per_tick,
     };
 }
 
 // The digital readout under a round dial, in the seven-segment face.
-constexpr host::StringElement readout(const ReadoutSpec& spec, host::ElementHeader** next) {
+constexpr host::StringElement readout(const ReadoutLayout& layout, host::ElementHeader** next) {
     return {
         .header = {.kind = host::ElementKind::string, .position = {140, 278}, .image_flags = flags::readout,
                    .failures = family::failures_20_3, .children = next},
-        .sources = {{.id = spec.sources[0]}, {.id = spec.sources[1]}, {.id = spec.sources[2]}},
-        .callback = spec.callback,
+        .sources = {{.id = layout.sources[0]}, {.id = layout.sources[1]}, {.id = layout.sources[2]}},
+        .callback = layout.callback,
         .size = {143, 53},
         .text_colour = 0x0D71F5,
         .background_colour = 0x0A0A0A,
@@ -105,17 +105,17 @@ constexpr host::StringElement readout(const ReadoutSpec& spec, host::ElementHead
         .weight = 400,
         .charset = 1,
         .draw_flags = 0x25,
-        .max_length = spec.max_length,
+        .max_length = layout.max_length,
     };
 }
 
 // A warning lamp: image 0 lit, image 1 (which has no bitmap) dark.
-constexpr host::IconElement lamp(const LampSpec& spec) {
+constexpr host::IconElement lamp(const LampLayout& layout) {
     return {
-        .header = {.kind = host::ElementKind::icon, .image_id = spec.image, .position = spec.position,
-                   .image_flags = spec.flags, .failures = family::failures_20_3},
-        .source = {.id = spec.source},
-        .callback = spec.callback,
+        .header = {.kind = host::ElementKind::icon, .image_id = layout.image, .position = layout.position,
+                   .image_flags = layout.flags, .failures = family::failures_20_3},
+        .source = {.id = layout.source},
+        .callback = layout.callback,
         .switch_type = 3,
         .image_count = 2,
         .scale = 0,
@@ -124,11 +124,11 @@ constexpr host::IconElement lamp(const LampSpec& spec) {
 
 // ---- "itt", "nh", "ff": dial, overlays, readout (depth 3), needle pair (4, 5) -------------
 
-struct ReadoutDialSpec {
+struct ReadoutDialLayout {
     std::uint32_t dial = 0;
     std::uint32_t overlay = 0;
-    ReadoutSpec readout{};
-    NeedleSpec needle{};
+    ReadoutLayout readout{};
+    NeedleLayout needle{};
 };
 
 struct ReadoutDial {
@@ -141,14 +141,14 @@ struct ReadoutDial {
     host::ElementHeader* links[5][2];
 };
 
-constexpr ReadoutDial readout_dial(ReadoutDial& self, const ReadoutDialSpec& spec) {
+constexpr ReadoutDial readout_dial(ReadoutDial& self, const ReadoutDialLayout& layout) {
     return {
-        .dial = dial_layer(spec.dial, round_dial_at, flags::dial, self.links[0]),
-        .bright_overlay = dial_layer(spec.overlay, round_dial_at, flags::bright_overlay, self.links[1]),
-        .plain_overlay = dial_layer(spec.overlay, round_dial_at, flags::plain_overlay, self.links[2]),
-        .readout = readout(spec.readout, self.links[3]),
-        .bright_needle = needle(spec.needle, true, self.links[4]),
-        .plain_needle = needle(spec.needle, false, nullptr),
+        .dial = dial_layer(layout.dial, round_dial_at, flags::dial, self.links[0]),
+        .bright_overlay = dial_layer(layout.overlay, round_dial_at, flags::bright_overlay, self.links[1]),
+        .plain_overlay = dial_layer(layout.overlay, round_dial_at, flags::plain_overlay, self.links[2]),
+        .readout = readout(layout.readout, self.links[3]),
+        .bright_needle = needle(layout.needle, true, self.links[4]),
+        .plain_needle = needle(layout.needle, false, nullptr),
         .links = {{&self.bright_overlay.header, nullptr},
                   {&self.plain_overlay.header, nullptr},
                   {&self.readout.header, nullptr},
@@ -159,12 +159,12 @@ constexpr ReadoutDial readout_dial(ReadoutDial& self, const ReadoutDialSpec& spe
 
 // ---- "oil": dial, overlays, temperature pair (3, 4), pressure pair (5, 6), lamp (7) -------
 
-struct OilDialSpec {
+struct OilDialLayout {
     std::uint32_t dial = 0;
     std::uint32_t overlay = 0;
-    NeedleSpec temperature{};
-    NeedleSpec pressure{};
-    LampSpec low_pressure{};
+    NeedleLayout temperature{};
+    NeedleLayout pressure{};
+    LampLayout low_pressure{};
 };
 
 struct OilDial {
@@ -179,16 +179,16 @@ struct OilDial {
     host::ElementHeader* links[7][2];
 };
 
-constexpr OilDial oil_dial(OilDial& self, const OilDialSpec& spec) {
+constexpr OilDial oil_dial(OilDial& self, const OilDialLayout& layout) {
     return {
-        .dial = dial_layer(spec.dial, round_dial_at, flags::dial, self.links[0]),
-        .bright_overlay = dial_layer(spec.overlay, round_dial_at, flags::bright_overlay, self.links[1]),
-        .plain_overlay = dial_layer(spec.overlay, round_dial_at, flags::plain_overlay, self.links[2]),
-        .bright_temperature = needle(spec.temperature, true, self.links[3]),
-        .plain_temperature = needle(spec.temperature, false, self.links[4]),
-        .bright_pressure = needle(spec.pressure, true, self.links[5]),
-        .plain_pressure = needle(spec.pressure, false, self.links[6]),
-        .low_pressure = lamp(spec.low_pressure),
+        .dial = dial_layer(layout.dial, round_dial_at, flags::dial, self.links[0]),
+        .bright_overlay = dial_layer(layout.overlay, round_dial_at, flags::bright_overlay, self.links[1]),
+        .plain_overlay = dial_layer(layout.overlay, round_dial_at, flags::plain_overlay, self.links[2]),
+        .bright_temperature = needle(layout.temperature, true, self.links[3]),
+        .plain_temperature = needle(layout.temperature, false, self.links[4]),
+        .bright_pressure = needle(layout.pressure, true, self.links[5]),
+        .plain_pressure = needle(layout.pressure, false, self.links[6]),
+        .low_pressure = lamp(layout.low_pressure),
         .links = {{&self.bright_overlay.header, nullptr},
                   {&self.plain_overlay.header, nullptr},
                   {&self.bright_temperature.header, nullptr},
@@ -201,11 +201,11 @@ constexpr OilDial oil_dial(OilDial& self, const OilDialSpec& spec) {
 
 // ---- "fuel": dial, overlays, needle pair (3, 4), lamp (5) ---------------------------------
 
-struct TankDialSpec {
+struct TankDialLayout {
     std::uint32_t dial = 0;
     std::uint32_t overlay = 0;
-    NeedleSpec needle{};
-    LampSpec low_fuel{};
+    NeedleLayout needle{};
+    LampLayout low_fuel{};
 };
 
 struct TankDial {
@@ -218,14 +218,14 @@ struct TankDial {
     host::ElementHeader* links[5][2];
 };
 
-constexpr TankDial tank_dial(TankDial& self, const TankDialSpec& spec) {
+constexpr TankDial tank_dial(TankDial& self, const TankDialLayout& layout) {
     return {
-        .dial = dial_layer(spec.dial, tank_dial_at, flags::dial, self.links[0]),
-        .bright_overlay = dial_layer(spec.overlay, tank_dial_at, flags::bright_overlay, self.links[1]),
-        .plain_overlay = dial_layer(spec.overlay, tank_dial_at, flags::plain_overlay, self.links[2]),
-        .bright_needle = needle(spec.needle, true, self.links[3]),
-        .plain_needle = needle(spec.needle, false, self.links[4]),
-        .low_fuel = lamp(spec.low_fuel),
+        .dial = dial_layer(layout.dial, tank_dial_at, flags::dial, self.links[0]),
+        .bright_overlay = dial_layer(layout.overlay, tank_dial_at, flags::bright_overlay, self.links[1]),
+        .plain_overlay = dial_layer(layout.overlay, tank_dial_at, flags::plain_overlay, self.links[2]),
+        .bright_needle = needle(layout.needle, true, self.links[3]),
+        .plain_needle = needle(layout.needle, false, self.links[4]),
+        .low_fuel = lamp(layout.low_fuel),
         .links = {{&self.bright_overlay.header, nullptr},
                   {&self.plain_overlay.header, nullptr},
                   {&self.bright_needle.header, nullptr},

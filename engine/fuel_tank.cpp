@@ -25,7 +25,7 @@ NeedleRow tank_scale[] = {
     {.point = {86, 122}, .value = 1},
 };
 
-constexpr NeedleSpec tank_needle_of(std::uint32_t image, TokenId source) {
+constexpr NeedleLayout tank_needle_of(std::uint32_t image, TokenId source) {
     return {.image = image, .source = source, .callback = tank_needle, .scale = scale_of(tank_scale),
             .bright_failures = family::failures_20_2, .plain_failures = family::failures_20_2,
             .pivot = tank_needle_pivot, .rotation_point = tank_needle_rotation_point};

@@ -31,13 +31,13 @@ NeedleRow pressure_scale[] = {
     {.point = {95, 89}, .value = 28000},
 };
 
-constexpr NeedleSpec temperature_needle(std::uint32_t image, TokenId source) {
+constexpr NeedleLayout temperature_needle(std::uint32_t image, TokenId source) {
     return {.image = image, .source = source, .callback = oil_temperature_needle,
             .scale = scale_of(temperature_scale), .bright_failures = family::failures_20_2,
             .plain_failures = family::failures_20_2, .pivot = oil_needle_pivot};
 }
 
-constexpr NeedleSpec pressure_needle(std::uint32_t image, TokenId source) {
+constexpr NeedleLayout pressure_needle(std::uint32_t image, TokenId source) {
     return {.image = image, .source = source, .callback = oil_pressure_needle, .scale = scale_of(pressure_scale),
             .pivot = oil_needle_pivot};
 }
