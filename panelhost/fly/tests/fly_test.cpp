@@ -87,14 +87,14 @@ TEST_F(FlyTest, TheVideoHasItsFramesLengthAndSound) {
     if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
     const panelhost::FlySummary summary = panelhost::fly(options, progress);
-    EXPECT_EQ(summary.video_frames, 15u * 6 + 1);
+    EXPECT_EQ(summary.video_frames, 15u * 6);  // the video lasts the time flown
     const std::string video = "'" + summary.video.string() + "'";
     const std::string streams =
         output_of("ffprobe -v error -show_entries stream=codec_type,nb_frames -of csv=p=0 " + video);
     EXPECT_NE(streams.find("video," + std::to_string(summary.video_frames)), std::string::npos) << streams;
     EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
     const double seconds = std::atof(output_of("ffprobe -v error -show_entries format=duration -of csv=p=0 " + video).c_str());
-    EXPECT_NEAR(seconds, 91.0 / 6, 0.3);
+    EXPECT_NEAR(seconds, 15.0, 0.3);
 }
 
 TEST_F(FlyTest, ABadScenarioLineStopsTheFlightNamingIt) {
@@ -104,7 +104,7 @@ TEST_F(FlyTest, ABadScenarioLineStopsTheFlightNamingIt) {
         panelhost::fly(options, progress);
         FAIL() << "flew a scenario clicking a gauge that is not there";
     } catch (const panelhost::HostError& error) {
-        EXPECT_NE(std::string(error.what()).find("descent.scn:8: "), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("descent.scn:12: "), std::string::npos) << error.what();
     }
 }
 
