@@ -6,9 +6,12 @@
 #include <fstream>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "panelhost/bench/script.h"
 #include "panelhost/core/module.h"
 #include "panelhost/core/panel_host.h"
+#include "panelhost/fly/fly.h"
 #include "panelhost/render/render_commands.h"
 #include "panelhost/sim/aircraft_model.h"
 #include "panelhost/sound/sound_outputs.h"
@@ -53,6 +56,22 @@ int main(int argc, char** argv) {
 
     panelhost::RenderCommands render(app);
 
+    auto* fly = app.add_subcommand("fly", "Fly a scenario through a panel: video with the cockpit sound, stills, summary");
+    panelhost::FlyOptions fly_options;
+    fly_options.panel = std::filesystem::path(PANELHOST_PANELS_DIR) / "default";
+    fly_options.output = "out";
+    fly->add_option("scenario", fly_options.scenario, "Scenario file")->required();
+    fly->add_option("--panel", fly_options.panel, "panel.cfg or its folder (default: the default panel)");
+    fly->add_option("--out", fly_options.output, "Output folder (default: out)");
+    fly->add_option("--scale", fly_options.scale, "Pixels per panel unit (default 1)")->check(CLI::Range(0.1, 4.0));
+    fly->add_option("--fps", fly_options.fps, "Video frames per second (default 18)")->check(CLI::Range(1.0, 60.0));
+    fly->add_flag("--night", fly_options.night, "Fly the video at night");
+    bool no_video = false;
+    fly->add_flag("--no-video", no_video, "Skip the video (stills, sound and summary only)");
+    std::string progress = "auto";
+    fly->add_option("--progress", progress, "Progress line: auto (on a terminal), on, off")
+        ->check(CLI::IsMember({"auto", "on", "off"}));
+
     CLI11_PARSE(app, argc, argv);
     try {
         panelhost::PanelHost host(host_options(module_dir, no_model, sound, tape));
@@ -68,6 +87,11 @@ int main(int argc, char** argv) {
                 if (!file) throw panelhost::HostError(path + ": cannot open the script");
                 runner.run(file, path);
             }
+        } else if (*fly) {
+            fly_options.module_dir = module_dir;
+            fly_options.video = !no_video;
+            fly_options.progress = progress == "on" || (progress == "auto" && ::isatty(2));
+            panelhost::print_summary(panelhost::fly(fly_options, std::cerr), std::cout);
         } else if (*gauges) {
             panelhost::Module& module = host.load_module(module_name);
             for (const host::GaugeHeader* gauge : module.gauges())

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
   libcairo2-dev libpango1.0-dev libsdl2-dev fontconfig
   fonts-dseg fonts-liberation
-  espeak-ng sox
+  espeak-ng sox ffmpeg
 )
 
 missing=()

@@ -28,6 +28,7 @@ void Variables::set_text(host::TokenId id, const std::string& text) {
 }
 
 void Variables::lookup(host::ModuleVar& var) {
+    if (var.id < read_.size()) read_[var.id] = true;
     auto found = tokens_.find(var.id);
     if (found == tokens_.end()) {
         var.value = 0.0;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/gauge.h"
 
@@ -28,6 +29,8 @@ public:
 
     // Fills a module's record: value, previous value and text.
     void lookup(host::ModuleVar& var);
+    // Whether a gauge has looked the token up (element sources and reads).
+    bool was_read(host::TokenId id) const { return id < read_.size() && read_[id]; }
 
     // Named variables: a registry of (name, address, type).
     struct Named {
@@ -49,6 +52,7 @@ public:
 
 private:
     std::map<host::TokenId, Token> tokens_;
+    std::vector<bool> read_ = std::vector<bool>(highest_token + 1, false);
     std::map<std::string, Named> named_;
 };
 

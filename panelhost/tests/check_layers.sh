@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The host's folders depend one way: the command -> bench / render / sound /
-# sim -> core -> host/ and platform/. Fails, naming the file and the include,
+# The host's folders depend one way: the command -> fly -> bench -> render /
+# sound / sim -> core -> host/ and platform/. Fails, naming the file and the include,
 # when a folder includes from one it may not use.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -12,11 +12,12 @@ allowed() {  # folder -> the panelhost folders its files may include
     render) echo "core render" ;;
     sound) echo "core sound" ;;
     bench) echo "core sim render sound bench" ;;
+    fly) echo "core sim render sound bench fly" ;;
   esac
 }
 
 status=0
-for folder in core sim render sound bench; do
+for folder in core sim render sound bench fly; do
   ok=" $(allowed "$folder") "
   while IFS= read -r line; do
     file=${line%%:*}
