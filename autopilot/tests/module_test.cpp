@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "autopilot/tests/autopilot_fixture.h"
-#include "panelhost/module.h"
+#include "panelhost/core/module.h"
 
 namespace autopilot_test {
 namespace {
