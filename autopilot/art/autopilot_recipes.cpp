@@ -1,29 +1,17 @@
-// autopilot_art: draws the bitmaps of Orlen.Tavish.ap into a folder and writes
-// the manifest (<id> BITMAP <file>) that the module build embeds.
-//
-//   autopilot_art <output folder>
+// The artwork recipes of Orlen.Tavish.ap: the control panel with its lamp
+// buttons, the mode display and the clear overlay over the attitude
+// indicator, the vertical-speed wheel and the three knobs.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "art/canvas.h"
+#include "art/recipes.h"
 
+namespace art {
 namespace {
-
-using namespace art;
-
-struct Bitmap {
-    std::uint32_t id;
-    int width;
-    int height;
-    std::function<void(Canvas&)> draw;
-};
 
 // ---- control panel -----------------------------------------------------------------------
 
@@ -60,7 +48,7 @@ void controls_panel(Canvas& c) {
 }
 
 // A push button with its lamp; `lit` glows.
-std::function<void(Canvas&)> mode_lamp(std::vector<std::string> label, bool lit, Colour colour = colours::green) {
+Draw mode_lamp(std::vector<std::string> label, bool lit, Colour colour = colours::green) {
     return [label, lit, colour](Canvas& c) {
         cairo_t* cr = c.cr();
         rounded_rectangle(cr, 0, 0, c.width(), c.height(), 3);
@@ -112,7 +100,7 @@ void vs_wheel_slot(Canvas& c) {
 
 // The wheel's rim seen edge-on: ridges that shift by half a pitch between the
 // two images, so that stepping the image turns it.
-std::function<void(Canvas&)> vs_wheel(int frame) {
+Draw vs_wheel(int frame) {
     return [frame](Canvas& c) {
         cairo_t* cr = c.cr();
         const double w = c.width(), h = c.height();
@@ -135,7 +123,7 @@ std::function<void(Canvas&)> vs_wheel(int frame) {
     };
 }
 
-std::function<void(Canvas&)> knob_plate(std::string label, bool with_knob) {
+Draw knob_plate(std::string label, bool with_knob) {
     return [label, with_knob](Canvas& c) {
         cairo_t* cr = c.cr();
         const double cx = c.width() / 2.0, cy = c.height() / 2.0 + 4;
@@ -148,14 +136,14 @@ std::function<void(Canvas&)> knob_plate(std::string label, bool with_knob) {
 }
 
 // The turning knob of "hdg_knob" and "crs_knob": one image per 60 degrees.
-std::function<void(Canvas&)> turning_knob(int frame) {
+Draw turning_knob(int frame) {
     return [frame](Canvas& c) {
         knob(c.cr(), c.width() / 2.0, c.height() / 2.0 + 4, 20, frame * 60.0);
     };
 }
 
-std::vector<Bitmap> autopilot_bitmaps() {
-    std::vector<Bitmap> bitmaps = {{10240, 378, 172, controls_panel}};
+std::vector<Recipe> controls_recipes() {
+    std::vector<Recipe> recipes = {{10240, 378, 172, "panel", controls_panel}};
     struct Lamp {
         std::uint32_t id;
         int width;
@@ -167,61 +155,41 @@ std::vector<Bitmap> autopilot_bitmaps() {
         {6160, 73, {"YD"}},  {6208, 45, {"STBY"}}, {6256, 45, {"BANK"}},
     };
     for (const Lamp& lamp : lamps) {
-        bitmaps.push_back({lamp.id, lamp.width, 27, mode_lamp(lamp.label, false)});
-        bitmaps.push_back({lamp.id + 1, lamp.width, 27, mode_lamp(lamp.label, true)});
+        recipes.push_back({lamp.id, lamp.width, 27, "lamp", mode_lamp(lamp.label, false)});
+        recipes.push_back({lamp.id + 1, lamp.width, 27, "lamp", mode_lamp(lamp.label, true)});
     }
     for (std::uint32_t position = 0; position < std::size(cpl_labels); ++position)
-        bitmaps.push_back({6416 + position, 73, 27, mode_lamp({cpl_labels[position]}, position != 0, colours::amber)});
-
-    bitmaps.push_back({10496, 380, 150, mode_display});
-    bitmaps.push_back({10512, 380, 150, adi_overlay});
-
-    bitmaps.push_back({9216, 44, 127, vs_wheel_slot});
-    bitmaps.push_back({9232, 44, 127, vs_wheel(0)});
-    bitmaps.push_back({9233, 44, 127, vs_wheel(1)});
-    bitmaps.push_back({9472, 63, 62, knob_plate("ALT", true)});
-    bitmaps.push_back({9728, 63, 62, knob_plate("HDG", false)});
-    bitmaps.push_back({9984, 63, 62, knob_plate("CRS", false)});
-    for (std::uint32_t frame = 0; frame < 6; ++frame) {
-        bitmaps.push_back({9744 + frame, 63, 62, turning_knob(static_cast<int>(frame))});
-        bitmaps.push_back({10000 + frame, 63, 62, turning_knob(static_cast<int>(frame))});
-    }
-    return bitmaps;
+        recipes.push_back(
+            {6416 + position, 73, 27, "lamp", mode_lamp({cpl_labels[position]}, position != 0, colours::amber)});
+    return recipes;
 }
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "autopilot_art: %s\n", message.c_str());
-    return 1;
+std::vector<Recipe> display_recipes() {
+    return {{10496, 380, 150, "panel", mode_display}, {10512, 380, 150, "overlay", adi_overlay}};
+}
+
+std::vector<Recipe> knob_recipes() {
+    std::vector<Recipe> recipes = {
+        {9216, 44, 127, "panel", vs_wheel_slot},
+        {9232, 44, 127, "wheel", vs_wheel(0)},
+        {9233, 44, 127, "wheel", vs_wheel(1)},
+        {9472, 63, 62, "knob", knob_plate("ALT", true)},
+        {9728, 63, 62, "panel", knob_plate("HDG", false)},
+        {9984, 63, 62, "panel", knob_plate("CRS", false)},
+    };
+    for (std::uint32_t frame = 0; frame < 6; ++frame) {
+        recipes.push_back({9744 + frame, 63, 62, "knob", turning_knob(static_cast<int>(frame))});
+        recipes.push_back({10000 + frame, 63, 62, "knob", turning_knob(static_cast<int>(frame))});
+    }
+    return recipes;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) return fail("usage: autopilot_art <output folder>");
-    const std::filesystem::path folder = argv[1];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return fail("cannot create " + folder.string() + ": " + error.message());
-
-    std::string manifest = "# Bitmaps of Orlen.Tavish.ap, written by autopilot_art: <id> BITMAP <file>\n";
-    bool any_changed = false;
-    for (const Bitmap& bitmap : autopilot_bitmaps()) {
-        Canvas canvas(bitmap.width, bitmap.height);
-        bitmap.draw(canvas);
-        const std::string file = std::to_string(bitmap.id) + ".png";
-        if (!canvas.write_png((folder / file).string(), &any_changed))
-            return fail("cannot write " + (folder / file).string());
-        manifest += std::to_string(bitmap.id) + " BITMAP " + file + "\n";
-    }
-
-    // Rewritten only when something changed, so that the module is not rebuilt for nothing.
-    const std::filesystem::path manifest_path = folder / "bitmaps.txt";
-    std::string previous;
-    if (std::ifstream in{manifest_path}) previous.assign(std::istreambuf_iterator<char>(in), {});
-    if (previous != manifest || any_changed) {
-        std::ofstream out{manifest_path, std::ios::trunc};
-        out << manifest;
-        if (!out) return fail("cannot write " + manifest_path.string());
-    }
-    return 0;
+std::vector<RecipeGroup> all_recipe_groups() {
+    return {{"autopilot controls", controls_recipes()},
+            {"autopilot displays", display_recipes()},
+            {"autopilot knobs", knob_recipes()}};
 }
+
+}  // namespace art
