@@ -128,7 +128,7 @@ void autopilot_disconnect_monitor() {
 void vertical_mode_pitch_drive() {
     if (read_token(autopilot_engaged) == 0) return;
     const double altitude = read_token(altitude_mode);
-    read_token(roll_couple_mode);
+    read_token(roll_couple_mode);  // read with the others; it plays no part here
     const double further_pitch = read_token(pitch_mode);
     if (altitude == 1.0 || glideslope_coupled() || further_pitch == 1.0) {
         const double target = read_token(pitch_target_degrees);
