@@ -5,6 +5,7 @@
 // channels) with the values they send.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
@@ -800,3 +801,71 @@ TEST_F(ManualAutopilotTest, MonitorGateFreezesIt) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// With the aircraft model the channels fly it: the attitude settles where the
+// wheel or the knob puts it, the commands die away and the trim settles.
+
+class ManualAutopilotModelTest : public ManualAutopilotTest {
+protected:
+    void SetUp() override {
+        panelhost::HostOptions o = options();
+        o.aircraft_model = true;
+        reset_host(o);
+        place_both();
+    }
+    double token(host::TokenId id) { return host().variables().get(id); }
+};
+
+TEST_F(ManualAutopilotModelTest, PitchChannelSettlesOnTheWheel) {
+    set(autopilot, 1);
+    set(pitch_attitude, -2);
+    set(trim_radians, 0.02);
+    frames();
+    act(climb_half, 2);  // one degree more nose-up: the attitude goes to -3
+    std::vector<std::int32_t> pitch;
+    std::vector<std::int32_t> trim;
+    for (int update_count = 0; update_count < 90; ++update_count) {
+        const Events events = update();
+        ASSERT_EQ(events.size(), 2u);
+        pitch.push_back(events[0].second);
+        trim.push_back(events[1].second);
+    }
+    EXPECT_EQ(pitch.front(), -983);
+    for (std::size_t i = 1; i < pitch.size(); ++i) EXPECT_LE(std::abs(pitch[i]), std::abs(pitch[i - 1]));
+    EXPECT_EQ(pitch.back(), 0);
+    EXPECT_NEAR(token(pitch_attitude), -3, 0.01);
+    // The trim commands grow with the integrated error, then stand.
+    EXPECT_GT(trim.back(), trim.front() + 200);
+    EXPECT_LE(trim.back() - trim[trim.size() - 10], 2);
+    EXPECT_NEAR(token(trim_radians) * 57.29577951 * units_per_degree, trim.back(), 1);
+}
+
+TEST_F(ManualAutopilotModelTest, RollChannelSettlesOnTheKnob) {
+    set(autopilot, 1);
+    act(knob_left, 2);
+    frames(90);
+    EXPECT_NEAR(token(bank_attitude), 2, 0.01) << "the bank is held at minus the bank command";
+    EXPECT_EQ(only(update(), roll_command), (Events{{roll_command, 0}}));
+}
+
+// A wheel action takes altitude hold out, and the pitch channel flies.
+TEST_F(ManualAutopilotModelTest, WheelTakesAltitudeHoldOut) {
+    set(autopilot, 1);
+    set(altitude_hold, 1);
+    frames();
+    act(descend_half);
+    EXPECT_EQ(token(altitude_hold), 0);
+    EXPECT_EQ(only(update(), trim_command).size(), 1u);
+}
+
+// The monitor's trip takes the modes out; the channels are left to fly.
+TEST_F(ManualAutopilotModelTest, MonitorTripTakesTheModesOut) {
+    const host::TokenId modes[] = {104, 105, 106, 108, 110, 111, 112, 113, 119};
+    set(autopilot, 1);
+    for (host::TokenId mode : modes) set(mode, 1);
+    set(monitored, 16000);
+    frames();
+    for (host::TokenId mode : modes) EXPECT_EQ(token(mode), 0) << "token " << mode;
+    EXPECT_EQ(token(autopilot), 1);
+}
