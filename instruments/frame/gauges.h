@@ -25,6 +25,8 @@ extern host::GaugeHeader nav_com_1_gauge;
 extern host::GaugeHeader nav_com_2_gauge;
 extern host::GaugeHeader xpdr_gauge;
 extern host::GaugeHeader autopilot_fd_selector_gauge;
+extern host::GaugeHeader manual_autopilot_gauge;
+extern host::GaugeHeader autopilot_lights_gauge;
 extern host::GaugeHeader attitude_gauge;
 extern host::GaugeHeader radio_altimeter_gauge;
 extern host::GaugeHeader radio_altimeter_switch_gauge;

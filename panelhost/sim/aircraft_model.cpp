@@ -16,6 +16,7 @@ const EventRule event_rules[] = {
     apply_navigation_event,
     apply_controls_event,
     apply_autopilot_event,
+    apply_manual_autopilot_event,
     apply_power_event,
 };
 

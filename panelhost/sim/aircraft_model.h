@@ -19,6 +19,7 @@ bool apply_radio_event(const KeyEvent& event, Variables& variables);
 bool apply_navigation_event(const KeyEvent& event, Variables& variables);
 bool apply_controls_event(const KeyEvent& event, Variables& variables);
 bool apply_autopilot_event(const KeyEvent& event, Variables& variables);
+bool apply_manual_autopilot_event(const KeyEvent& event, Variables& variables);
 bool apply_power_event(const KeyEvent& event, Variables& variables);
 
 // Applies an event through every group's rules; false when no group knew it.
