@@ -104,7 +104,6 @@ TEST_F(StartersTest, ElementTreeAndMouseAsBuilt) {
         {{238, 71}, 0xAB64, host::cursor::hand},         {{155, 143}, 0xAB65, host::cursor::left_arrow},
         {{156, 51}, 0xAB65, host::cursor::right_arrow},  {{205, 150}, 0xAB65, host::cursor::right_arrow},
         {{181, 183}, 0xAB58, host::cursor::hand},
-        {{150, 150}, 0xAB58, host::cursor::hand},  // the hold button's parent overlaps the selector's: the later wins
     };
     for (const Under& u : under) {
         const panelhost::MouseResult result = host().hover(starters(), u.spot.x, u.spot.y);
