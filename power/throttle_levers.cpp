@@ -47,8 +47,8 @@ constexpr Range flap_travel{0, 25000};
 constexpr Range flap_head_travel{0, 17000};
 constexpr Range left_lever_travel{0, 70000};
 
-constexpr std::uint32_t shown = 0x3;
-constexpr std::uint32_t head_hidden = 0x40000003;
+constexpr std::uint32_t lever_flags = 0x3;
+constexpr std::uint32_t head_flags = 0x40000003;  // heads start hidden
 
 double no_horizontal_move(ElementHeader*) { return 0; }
 
@@ -248,50 +248,50 @@ struct Quadrant {
                                       .failures = family::no_failures, .children = quadrant_next}};
     ElementHeader* quadrant_next[3] = {&condition_2_lever.header, &lever_string.header, nullptr};
 
-    MovingImageElement condition_2_lever = lever_image(18480, {265, 100}, shown, condition_travel,
+    MovingImageElement condition_2_lever = lever_image(18480, {265, 100}, lever_flags, condition_travel,
                                                        no_horizontal_move, condition_2_vertical, next[0]);
-    MovingImageElement condition_2_forward = lever_image(18464, {265, 35}, head_hidden, condition_travel,
+    MovingImageElement condition_2_forward = lever_image(18464, {265, 35}, head_flags, condition_travel,
                                                          no_horizontal_move, condition_2_vertical, next[1]);
-    MovingImageElement condition_2_middle = lever_image(18448, {265, 35}, head_hidden, condition_travel,
+    MovingImageElement condition_2_middle = lever_image(18448, {265, 35}, head_flags, condition_travel,
                                                         no_horizontal_move, condition_2_vertical, next[2]);
-    MovingImageElement condition_2_back = lever_image(18432, {265, 35}, head_hidden, condition_travel,
+    MovingImageElement condition_2_back = lever_image(18432, {265, 35}, head_flags, condition_travel,
                                                       no_horizontal_move, condition_2_vertical, next[3]);
 
-    MovingImageElement condition_1_lever = lever_image(18304, {231, 100}, shown, condition_travel,
+    MovingImageElement condition_1_lever = lever_image(18304, {231, 100}, lever_flags, condition_travel,
                                                        condition_1_horizontal, condition_1_vertical, next[4]);
-    MovingImageElement condition_1_forward = lever_image(18288, {221, 35}, head_hidden, condition_travel,
+    MovingImageElement condition_1_forward = lever_image(18288, {221, 35}, head_flags, condition_travel,
                                                          condition_1_horizontal, condition_1_vertical, next[5]);
-    MovingImageElement condition_1_middle = lever_image(18272, {221, 35}, head_hidden, condition_travel,
+    MovingImageElement condition_1_middle = lever_image(18272, {221, 35}, head_flags, condition_travel,
                                                         condition_1_horizontal, condition_1_vertical, next[6]);
-    MovingImageElement condition_1_back = lever_image(18256, {221, 35}, head_hidden, condition_travel,
+    MovingImageElement condition_1_back = lever_image(18256, {221, 35}, head_flags, condition_travel,
                                                       condition_1_horizontal, condition_1_vertical, next[7]);
 
-    MovingImageElement power_2_lever = lever_image(17968, {151, 90}, shown, power_travel, power_2_horizontal,
+    MovingImageElement power_2_lever = lever_image(17968, {151, 90}, lever_flags, power_travel, power_2_horizontal,
                                                    power_2_vertical, next[8]);
-    MovingImageElement power_2_forward = lever_image(17952, {136, 35}, head_hidden, power_travel, power_2_horizontal,
+    MovingImageElement power_2_forward = lever_image(17952, {136, 35}, head_flags, power_travel, power_2_horizontal,
                                                      power_2_vertical, next[9]);
-    MovingImageElement power_2_middle = lever_image(17936, {136, 35}, head_hidden, power_travel, power_2_horizontal,
+    MovingImageElement power_2_middle = lever_image(17936, {136, 35}, head_flags, power_travel, power_2_horizontal,
                                                     power_2_vertical, next[10]);
-    MovingImageElement power_2_back = lever_image(17920, {136, 35}, head_hidden, power_travel, power_2_horizontal,
+    MovingImageElement power_2_back = lever_image(17920, {136, 35}, head_flags, power_travel, power_2_horizontal,
                                                   power_2_vertical, next[11]);
 
-    MovingImageElement power_1_lever = lever_image(17712, {87, 90}, shown, power_travel, power_1_horizontal,
+    MovingImageElement power_1_lever = lever_image(17712, {87, 90}, lever_flags, power_travel, power_1_horizontal,
                                                    power_1_vertical, next[12]);
-    MovingImageElement power_1_forward = lever_image(17696, {67, 35}, head_hidden, power_travel, power_1_horizontal,
+    MovingImageElement power_1_forward = lever_image(17696, {67, 35}, head_flags, power_travel, power_1_horizontal,
                                                      power_1_vertical, next[13]);
-    MovingImageElement power_1_middle = lever_image(17680, {67, 35}, head_hidden, power_travel, power_1_horizontal,
+    MovingImageElement power_1_middle = lever_image(17680, {67, 35}, head_flags, power_travel, power_1_horizontal,
                                                     power_1_vertical, next[14]);
-    MovingImageElement power_1_back = lever_image(17664, {67, 35}, head_hidden, power_travel, power_1_horizontal,
+    MovingImageElement power_1_back = lever_image(17664, {67, 35}, head_flags, power_travel, power_1_horizontal,
                                                   power_1_vertical, next[15]);
 
-    MovingImageElement flap_lever = lever_image(18560, {333, 75}, shown, flap_travel, no_horizontal_move,
+    MovingImageElement flap_lever = lever_image(18560, {333, 75}, lever_flags, flap_travel, no_horizontal_move,
                                                 flap_vertical, next[16]);
-    MovingImageElement flap_forward = lever_image(18544, {310, 40}, head_hidden, flap_head_travel,
+    MovingImageElement flap_forward = lever_image(18544, {310, 40}, head_flags, flap_head_travel,
                                                   no_horizontal_move, flap_vertical, next[17]);
-    MovingImageElement flap_back = lever_image(18528, {310, 40}, head_hidden, flap_head_travel, no_horizontal_move,
+    MovingImageElement flap_back = lever_image(18528, {310, 40}, head_flags, flap_head_travel, no_horizontal_move,
                                                flap_vertical, next[18]);
 
-    MovingImageElement small_lever = lever_image(18576, {-12, 30}, shown, left_lever_travel, no_horizontal_move,
+    MovingImageElement small_lever = lever_image(18576, {-12, 30}, lever_flags, left_lever_travel, no_horizontal_move,
                                                  left_lever_vertical, next[19]);
 
     IconElement gate{
