@@ -330,18 +330,18 @@ void detent_label(cairo_t* cr, const char* words, double x, double top, double t
 void quadrant(Canvas& c) {
     cairo_t* cr = c.cr();
     panel_plate(cr, 0, 0, c.width(), c.height(), 8);
-    rounded_rectangle(cr, 60, 20, 260, 370, 14);
+    rounded_rectangle(cr, 60, 20, 275, 370, 14);
     set_colour(cr, {0.11, 0.11, 0.12, 1});
     cairo_fill(cr);
     for (Track track : {power_1_track, power_2_track, condition_1_track, condition_2_track, flap_track})
         groove(cr, track);
     // Power levers: full power at the top, idle, reverse below.
-    detent_label(cr, "MAX", 136, 90, 195, 100, -23, 100);
-    detent_label(cr, "IDLE", 136, 90, 195, 100, -23, 0);
-    detent_label(cr, "REV", 136, 90, 195, 100, -23, -23);
+    detent_label(cr, "MAX", 203, 90, 195, 100, -23, 100);
+    detent_label(cr, "IDLE", 203, 90, 195, 100, -23, 0);
+    detent_label(cr, "REV", 203, 90, 195, 100, -23, -23);
     // Condition levers by detent.
     for (auto [words, value] : {std::pair{"MAX", 100.0}, {"AUTO", 50.0}, {"FTR", 0.0}, {"OFF", -65.0}})
-        detent_label(cr, words, 214, 100, 155, 100, -65, value);
+        detent_label(cr, words, 316, 100, 155, 100, -65, value);
     text(cr, "POWER", 136, 372, 10, colours::white);
     text(cr, "CONDITION", 265, 372, 10, colours::white);
     text(cr, "FLAP", 372, 290, 9, colours::white);

@@ -234,6 +234,33 @@ TEST_F(ThrottleLeversTest, EachElementOfAStackTakesOneSmoothingStep) {
     EXPECT_NEAR(vertical(power_1_lever), 60 - 0.9 * (60 - 20.634), 1e-9);
 }
 
+// Each lever image is smaller than the track bitmap after it: the host moves it
+// down the track as its value runs from the first bound to the second.
+TEST_F(ThrottleLeversTest, LeverImagesMoveDownTheirTracks) {
+    struct Case {
+        std::size_t element;
+        double offset;  // pixels, negative: down the track
+    };
+    set(power_lever_1, 1);
+    set(power_lever_2, -0.23);
+    set(flap_lever, 25000);
+    set(left_lever, 35000);
+    quadrant();
+    frames(200);  // the drawn levers have settled
+    const Case cases[] = {
+        {power_1_lever, 0},           // 100: the top of its 250-pixel track
+        {power_2_lever, -(250 - 55)}, // -23: the bottom
+        {condition_1_lever, -(210 - 55) * 50.0 / 165},  // detent 1 (50) of 100..-65
+        {flap_lever_image, -(200 - 51)},
+        {flap_forward, -(200 - 67)},  // its range ends at 17000
+        {small_lever, -(210 - 91) * 0.5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(quadrant().state(c.element).offset_y, c.offset, 1e-6) << c.element;
+        EXPECT_EQ(quadrant().state(c.element).offset_x, 0) << c.element;
+    }
+}
+
 TEST_F(ThrottleLeversTest, MixtureReadByTheHorizontalCallbackIsScaledByTheVertical) {
     // A condition lever's mixture test sees the mixture token x 100 after a frame:
     // 0.001 gives 0.1, not 0, so no mixture event.
