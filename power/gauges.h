@@ -7,6 +7,12 @@
 namespace power {
 
 extern host::GaugeHeader power_management_gauge;
+extern host::GaugeHeader starters_gauge;
+extern host::GaugeHeader torque1_gauge;
+extern host::GaugeHeader torque2_gauge;
+extern host::GaugeHeader proprpm1_gauge;
+extern host::GaugeHeader proprpm2_gauge;
+extern host::GaugeHeader throttle_levers_gauge;
 
 // The element-list routines forward to the root of "power.management", the
 // gauge Linkage names first.

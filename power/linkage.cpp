@@ -7,15 +7,15 @@ namespace {
 void module_init() {}
 void module_deinit() {}
 
-// Registration order; a gauge takes its place here once it is built.
+// Registration order; the element-list routines use the first gauge's root.
 host::GaugeHeader* const registered_gauges[] = {
     &power::power_management_gauge,
-    // "starters",
-    // "torque1",
-    // "torque2",
-    // "proprpm1",
-    // "proprpm2",
-    // "throttle.levers",
+    &power::starters_gauge,
+    &power::torque1_gauge,
+    &power::torque2_gauge,
+    &power::proprpm1_gauge,
+    &power::proprpm2_gauge,
+    &power::throttle_levers_gauge,
     nullptr,
 };
 

@@ -1,6 +1,6 @@
 // Module-wide state of Orlen.TavishB, shared by all its gauges and instances.
-// Every value starts as listed in module_state.cpp when the module is loaded
-// and is never saved.
+// Each value is defined, with its start value, in the file of the gauge that
+// writes it; it starts there when the module is loaded and is never saved.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,19 @@
 #include "power/module_state.h"
 
 namespace power {
+
+// Module-wide state written here.
+double pm_mode = 0;
+std::int32_t pm_engaged_1 = 0, pm_engaged_2 = 0;
+double altitude_ft = 0;
+double rating_temperature = 0;
+double rating_limit_a = 0, rating_limit_b = 0;
+double target_torque = 0;
+double hold_next_tick = -1;
+double hold_wrapped_at = -1;
+double throttle_command_1 = 0, throttle_command_2 = 0;
+double previous_torque_1 = 0, previous_torque_2 = 0;
+
 namespace {
 
 using namespace host;

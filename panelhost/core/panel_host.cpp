@@ -427,8 +427,10 @@ void PanelHost::compute_element(GaugeInstance& instance, std::size_t index) {
             const double y = moving->callback_y ? moving->callback_y(element) : moving->source_y.value;
             result(y, moving->callback_y != nullptr);
             const host::Size mask = instance.mask_sizes_[index];
+            // A strip larger than its mask slides up under it (positive offsets);
+            // an image smaller than its mask moves down across it (negative ones).
             auto travel = [](double value, host::Range range, double length) {
-                if (std::isnan(value) || range.max == range.min || length <= 0) return 0.0;
+                if (std::isnan(value) || range.max == range.min || length == 0) return 0.0;
                 const double fraction = std::clamp((value - range.min) / (range.max - range.min), 0.0, 1.0);
                 return fraction * length;
             };

@@ -86,19 +86,11 @@ TEST(PowerModuleRecords, LinkageAndImportTable) {
     EXPECT_EQ(ImportTable.end.id, 0u);
     EXPECT_EQ(ImportTable.end.table, nullptr);
 
-    // The registered gauges, in their order; the others join as they are built.
     const std::vector<std::string> order = {"power.management", "starters", "torque1", "torque2",
                                             "proprpm1", "proprpm2", "throttle.levers"};
-    const std::vector<GaugeHeader*> gauges = linked_gauges();
-    ASSERT_FALSE(gauges.empty());
-    ASSERT_LE(gauges.size(), order.size());
-    std::size_t next = 0;
-    for (GaugeHeader* gauge : gauges) {
-        while (next < order.size() && order[next] != gauge->name) ++next;
-        ASSERT_LT(next, order.size()) << gauge->name << " is out of order or unknown";
-        ++next;
-    }
-    EXPECT_STREQ(gauges.front()->name, "power.management");
+    std::vector<std::string> names;
+    for (GaugeHeader* gauge : linked_gauges()) names.push_back(gauge->name);
+    EXPECT_EQ(names, order);
 }
 
 TEST(PowerModuleRecords, EveryHeaderIsVersion700Of100MmWithTheSameSevenRoutines) {

@@ -21,8 +21,36 @@ TEST_F(PowerModuleInHost, BitmapsAreCarriedAtTheirSizes) {
         int width;
         int height;
     };
-    const Listed listed[] = {{4096, 158, 283}, {8192, 114, 97}, {8193, 114, 97}, {8194, 114, 97},
-                             {8195, 114, 97},  {8448, 50, 50},  {8449, 50, 50}};
+    std::vector<Listed> listed = {{4096, 158, 283}, {8192, 114, 97}, {8193, 114, 97}, {8194, 114, 97},
+                                  {8195, 114, 97},  {8448, 50, 50},  {8449, 50, 50}};
+    // Start panel; its three lamps have no image for index 1.
+    listed.push_back({9472, 319, 193});
+    for (std::uint32_t id = 9728; id <= 9733; ++id) listed.push_back({id, 105, 95});
+    for (std::uint32_t id = 9984; id <= 9986; ++id) listed.push_back({id, 49, 49});
+    listed.insert(listed.end(), {{10256, 37, 80}, {10257, 37, 80}, {10272, 71, 33}, {10288, 71, 16}, {10304, 71, 16}});
+    // Round indicators.
+    for (std::uint32_t dial : {10496u, 12288u, 12544u}) listed.push_back({dial, 400, 400});
+    for (std::uint32_t overlay : {10512u, 12304u, 12560u}) listed.push_back({overlay, 357, 362});
+    for (std::uint32_t needle : {10528u, 12320u, 12576u, 12832u}) listed.push_back({needle, 84, 45});
+    for (std::uint32_t target : {10544u, 12336u}) listed.push_back({target, 150, 45});
+    for (std::uint32_t index : {10560u, 12352u}) listed.push_back({index, 150, 50});
+    // Throttle quadrant: each moving image and its companion.
+    struct Moving {
+        std::uint32_t id;
+        int width, height, companion_width, companion_height;
+    };
+    const Moving moving[] = {
+        {18480, 34, 55, 35, 210}, {18464, 41, 65, 41, 300}, {18448, 41, 65, 41, 300}, {18432, 41, 65, 41, 300},
+        {18304, 34, 55, 35, 210}, {18288, 41, 65, 41, 300}, {18272, 41, 65, 41, 300}, {18256, 41, 65, 41, 300},
+        {17968, 34, 55, 35, 250}, {17952, 49, 55, 49, 300}, {17936, 49, 55, 49, 300}, {17920, 49, 55, 49, 300},
+        {17712, 34, 55, 35, 250}, {17696, 66, 55, 66, 300}, {17680, 66, 55, 66, 300}, {17664, 66, 55, 66, 300},
+        {18560, 23, 51, 80, 200}, {18544, 80, 67, 80, 200}, {18528, 80, 50, 80, 200}, {18576, 60, 91, 60, 210},
+    };
+    for (const Moving& m : moving) {
+        listed.push_back({m.id, m.width, m.height});
+        listed.push_back({m.id + 1, m.companion_width, m.companion_height});
+    }
+    listed.insert(listed.end(), {{17488, 400, 400}, {18688, 60, 57}, {18689, 60, 57}});
     panelhost::Module& module = host().load_module("Orlen.TavishB");
     for (const Listed& bitmap : listed) {
         const platform::Resource* resource = module.find_resource(bitmap.id, "BITMAP");
@@ -31,7 +59,9 @@ TEST_F(PowerModuleInHost, BitmapsAreCarriedAtTheirSizes) {
         EXPECT_EQ(size.width, bitmap.width) << bitmap.id;
         EXPECT_EQ(size.height, bitmap.height) << bitmap.id;
     }
-    // Every image an icon can show is there.
+    for (std::uint32_t lamp_off : {10273u, 10289u, 10305u})
+        EXPECT_EQ(module.find_resource(lamp_off, "BITMAP"), nullptr) << lamp_off;
+    // Every image an icon of power management can show is there.
     panelhost::GaugeInstance& gauge = place("Orlen.TavishB!power.management");
     EXPECT_TRUE(gauge.missing_images.empty());
     for (host::ElementHeader* element : gauge.elements()) {
