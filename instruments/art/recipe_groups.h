@@ -20,6 +20,7 @@ RecipeGroup fuel_art();                   // fuel flow, quantity, temperature, f
 RecipeGroup flight_controls_art();        // flaps, gear, hydraulics, brakes, pitch trim
 RecipeGroup engine_art();                // engine instruments and lamps
 RecipeGroup autopilot_selector_art();     // autopilot and flight-director selector
+RecipeGroup engine_controls_art();        // start panel, lever quadrant, shut-down
 
 
 }  // namespace art
