@@ -747,3 +747,47 @@ TEST_F(ShutDownTest, RunsOncePerPlacementAndLeavesTheStartPanelAlone) {
 }
 
 }  // namespace
+
+// ===========================================================================
+// The start sequence with the aircraft model on
+
+TEST_F(StarterBoardTest, AnEngineStartsAndStopsThroughThePanelWithTheAircraftModel) {
+    auto o = options();
+    o.aircraft_model = true;
+    reset_host(o);
+    const StartSide& side = right_side;
+    GaugeInstance& battery = place("Pelmar_Instr!Master_Battery_Switch");
+    GaugeInstance& levers = place("Pelmar_Instr!Throttle_Levers");
+    click(battery, 20, 30);
+    click(levers, 380, 151, drag);  // throttle 2 to a quarter
+    raise_guard(side);
+    valve_lever(side);
+    select(side, Zone::start);
+    frames();
+    ASSERT_EQ(host().variables().get(side.valve), 1.0);
+    EXPECT_EQ(value(board(), side.ready_lamp), lit);
+    EXPECT_EQ(value(board(), side.lock_lamp), dark);
+
+    press_start(side, left_click);
+    frames();
+    EXPECT_EQ(value(board(), side.lock_lamp), lit);
+    EXPECT_EQ(value(board(), side.ready_lamp), lit) << "still slow";
+
+    // Through the ready window: the lock lamp stays lit while the lamp is dark.
+    int frame = 0;
+    while (host().variables().get(side.n2) <= 20.0 && frame++ < 2000) frames();
+    frames();
+    EXPECT_EQ(value(board(), side.ready_lamp), dark);
+    EXPECT_EQ(value(board(), side.lock_lamp), lit);
+    while (host().variables().get(side.n2) <= 45.0 && frame++ < 2000) frames();
+    frames();
+    EXPECT_EQ(value(board(), side.lock_lamp), dark) << "the start is over";
+    frames(30 * 18);
+    EXPECT_EQ(host().variables().get(side.starter), 0.0);
+    EXPECT_NEAR(host().variables().get(side.n2), 72.5, 0.1) << "ground idle";
+    EXPECT_EQ(host().variables().get(left_side.n2), 0.0) << "the other engine";
+
+    valve_lever(side);
+    frames(30 * 18);
+    EXPECT_EQ(host().variables().get(side.n2), 0.0);
+}
