@@ -63,7 +63,6 @@ struct EngineSide {
     TokenId starter;         // 1.0 while starting
     TokenId fuel_pump;       // the simulator's pump
     TokenId n2;
-    TokenId valve_lever_source;
     TokenId pump_switch_source;
     EventId start;
     EventId toggle_fuel_valve;
@@ -81,7 +80,6 @@ constexpr EngineSide left{
     .starter = 563,
     .fuel_pump = 560,
     .n2 = 625,
-    .valve_lever_source = 895,
     .pump_switch_source = 891,
     .start = 0x102FC,
     .toggle_fuel_valve = 0x103BE,
@@ -99,7 +97,6 @@ constexpr EngineSide right{
     .starter = 573,
     .fuel_pump = 570,
     .n2 = 644,
-    .valve_lever_source = 896,
     .pump_switch_source = 892,
     .start = 0x102FD,
     .toggle_fuel_valve = 0x103BF,
@@ -242,7 +239,7 @@ template <const EngineSide& side>
 constexpr IconElement valve_lever_icon(Point position) {
     return {
         .header = {.kind = ElementKind::icon, .image_id = 4370, .position = position, .image_flags = 0x3},
-        .source = {.id = side.valve_lever_source},
+        .source = {.id = side.fuel_valve},
         .callback = valve_lever,
         .image_count = 2,
     };
