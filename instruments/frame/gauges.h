@@ -88,4 +88,8 @@ extern host::GaugeHeader switch_alternator_right_gauge;
 extern host::GaugeHeader left_converter_switch_gauge;
 extern host::GaugeHeader right_converter_switch_gauge;
 
+extern host::GaugeHeader starter_board_gauge;
+extern host::GaugeHeader throttle_levers_gauge;
+extern host::GaugeHeader shut_down_engines_gauge;
+
 }  // namespace pelmar

@@ -487,6 +487,7 @@ void PanelHost::run_frames(int count) {
         const double ticks = variables_->get(tick_count_token);
         variables_->set(tick_count_token, std::fmod(std::floor(ticks) + 1, 65536.0));
         variables_->set(elapsed_seconds_token, variables_->get(elapsed_seconds_token) + 1.0 / ticks_per_second);
+        for (auto& observer : frame_observers_) observer(1.0 / ticks_per_second);
     }
 }
 
@@ -626,6 +627,10 @@ void PanelHost::record_sound(std::uint32_t wave_id) {
 
 void PanelHost::on_key_event(std::function<void(const KeyEvent&)> observer) {
     key_observers_.push_back(std::move(observer));
+}
+
+void PanelHost::on_frame(std::function<void(double seconds)> observer) {
+    frame_observers_.push_back(std::move(observer));
 }
 
 void PanelHost::on_window_request(std::function<void(const WindowRequest&)> observer) {

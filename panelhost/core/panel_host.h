@@ -204,6 +204,9 @@ public:
     // Observers of key events and window requests (the aircraft model, panels).
     void on_key_event(std::function<void(const KeyEvent&)> observer);
     void on_window_request(std::function<void(const WindowRequest&)> observer);
+    // Called at the end of every frame with the simulated time it took (the
+    // aircraft model's systems that change over time).
+    void on_frame(std::function<void(double seconds)> observer);
 
     // The element-list operations the modules' routines call back into.
     void element_list_install(host::ElementHeader* root, std::uintptr_t resource_handle);
@@ -237,6 +240,7 @@ private:
     std::vector<SoundRecord> sounds_;
     std::vector<std::function<void(const KeyEvent&)>> key_observers_;
     std::vector<std::function<void(const WindowRequest&)>> window_observers_;
+    std::vector<std::function<void(double)>> frame_observers_;
     std::map<std::string, int> instance_counts_;
     GaugeInstance* current_ = nullptr;
     std::uint64_t frame_ = 0;

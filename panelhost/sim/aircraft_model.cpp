@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace panelhost {
 
@@ -18,6 +19,7 @@ const EventRule event_rules[] = {
     apply_autopilot_event,
     apply_manual_autopilot_event,
     apply_power_event,
+    apply_engine_event,
 };
 
 }  // namespace
@@ -29,8 +31,14 @@ bool apply_aircraft_event(const KeyEvent& event, Variables& variables) {
 }
 
 void attach_aircraft_model(PanelHost& host) {
-    host.on_key_event([&host](const KeyEvent& event) {
-        if (host.options().aircraft_model) apply_aircraft_event(event, host.variables());
+    auto engines = std::make_shared<EngineSpool>();
+    host.on_key_event([&host, engines](const KeyEvent& event) {
+        if (!host.options().aircraft_model) return;
+        apply_aircraft_event(event, host.variables());
+        engines->note(event);
+    });
+    host.on_frame([&host, engines](double seconds) {
+        if (host.options().aircraft_model) engines->advance(host.variables(), seconds);
     });
 }
 
