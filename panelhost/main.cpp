@@ -59,15 +59,7 @@ int main(int argc, char** argv) {
         panelhost::attach_aircraft_model(host);
         if (*run) {
             panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
-            for (const std::string& path : scripts) {
-                if (path == "-") {
-                    runner.run(std::cin, "<stdin>");
-                    continue;
-                }
-                std::ifstream file(path);
-                if (!file) throw panelhost::HostError(path + ": cannot open the script");
-                runner.run(file, path);
-            }
+            for (const std::string& path : scripts) runner.run_file(path);
         } else if (*gauges) {
             panelhost::Module& module = host.load_module(module_name);
             for (const host::GaugeHeader* gauge : module.gauges())
@@ -75,6 +67,8 @@ int main(int argc, char** argv) {
         } else {
             render.run(host);
         }
+        // The tape is finished here, so a tape that could not be written fails the command.
+        host.sound_system().write_tape();
     } catch (const std::exception& error) {
         std::cerr << "panelhost: " << error.what() << '\n';
         return 1;
