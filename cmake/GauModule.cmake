@@ -36,7 +36,10 @@ function(gau_add_module target)
     PREFIX "" SUFFIX ".gau" OUTPUT_NAME ${GAU_OUTPUT_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${GAU_MODULE_DIR})
   target_link_options(${target} PRIVATE
-    -Wl,--version-script=${GAU_CMAKE_DIR}/exports.map -Wl,-z,defs
+    -Wl,--version-script=${GAU_CMAKE_DIR}/exports.map
+    # Every symbol resolved at link time; not so for the fuzzing build, whose
+    # sanitizer and coverage hooks the fuzzer program provides.
+    $<$<NOT:$<BOOL:${GAU_FUZZ}>>:-Wl,-z,defs>
     # The module's own Linkage and ImportTable, even in a program that links
     # the module's code as well (unit tests) and exports its symbols.
     -Wl,-Bsymbolic)

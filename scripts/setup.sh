@@ -10,6 +10,10 @@ packages=(
   fonts-dseg fonts-liberation
   espeak-ng sox
 )
+# The test command also fuzzes, with Clang's libFuzzer: `setup.sh test`.
+if [ "${1:-}" = test ]; then
+  packages+=(clang)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
