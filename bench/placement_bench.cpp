@@ -29,3 +29,5 @@ void PlaceAndRemoveCopies(benchmark::State& state) {
 BENCHMARK(PlaceAndRemoveCopies)->RangeMultiplier(4)->Range(250, 4000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
+
+BENCHMARK_MAIN();
