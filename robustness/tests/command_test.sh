@@ -42,7 +42,7 @@ expect 1 "cannot write the sound tape $work/no/tape.wav: No such file or directo
   "$panelhost" --sound tape --tape "$work/no/tape.wav" run "$work/ok.bench"
 expect 1 "--set token '99999999' out of range 1..4095" -- \
   "$panelhost" render-gauge 'Pelmar_Instr!Airspeed' "$work/a.png" --set 99999999=5
-expect 1 "cannot write $work/no/a.png" -- "$panelhost" render-gauge 'Pelmar_Instr!Airspeed' "$work/no/a.png"
+expect 1 "cannot write $work/no/a.png: no folder $work/no" -- "$panelhost" render-gauge 'Pelmar_Instr!Airspeed' "$work/no/a.png"
 expect 0 "" -- "$panelhost" --sound tape --tape "$work/tape.wav" run "$work/ok.bench"
 
 if [ "$failures" -ne 0 ]; then
