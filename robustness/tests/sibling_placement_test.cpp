@@ -4,7 +4,10 @@
 
 #include <set>
 
+#include <sstream>
+
 #include "panelhost/bench/dump.h"
+#include "panelhost/bench/script.h"
 #include "panelhost/core/module.h"
 #include "panelhost/core/panel_host.h"
 #include "robustness/tests/module_files.h"
@@ -104,6 +107,23 @@ TEST(SiblingPlacement, TheEhsiKeepsItsTextsAndItsNavigationSwitch) {
     EXPECT_TRUE(host.variables().find_named("FSNAV_ON").has_value());
     host.remove(first);
     EXPECT_FALSE(host.variables().find_named("FSNAV_ON").has_value());
+}
+
+// The same through the bench, as it was first met.
+TEST(SiblingPlacement, TheEhsiScriptAsFirstMet) {
+    PanelHost host(quiet_host());
+    std::ostringstream out;
+    panelhost::ScriptRunner runner(host, out);
+    std::istringstream script(
+        "place e1 \"EHSI!Solvane EHSI\"\nplace e2 \"EHSI!Solvane EHSI\"\nframe\nremove e2\nframe\n"
+        "dump e1\nnamed FSNAV_ON 1\n");
+    ASSERT_NO_THROW(runner.run(script, "ehsi.bench"));
+    const auto dump = nlohmann::json::parse(out.str());
+    std::size_t texts = 0;
+    for (const auto& element : dump["gauges"][0]["elements"])
+        if (element["kind"] == "string" && element["text"].is_string() && !element["text"].get<std::string>().empty())
+            ++texts;
+    EXPECT_EQ(texts, 13u);
 }
 
 }  // namespace
