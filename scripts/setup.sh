@@ -12,7 +12,7 @@ packages=(
 )
 # The test command also fuzzes, with Clang's libFuzzer: `setup.sh test`.
 if [ "${1:-}" = test ]; then
-  packages+=(clang)
+  packages+=(clang libclang-rt-dev)  # libFuzzer and the sanitizer runtimes
 fi
 
 missing=()
