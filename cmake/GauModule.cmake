@@ -13,7 +13,8 @@ function(gau_add_module target)
   set_target_properties(${target}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
   # Without gnu-unique symbols the library can be unloaded, so every load
   # starts from the module's initial static state.
-  target_compile_options(${target}_objects PRIVATE -fno-gnu-unique -fvisibility=hidden)
+  # (-fno-gnu-unique is GCC's; Clang makes no such symbols.)
+  target_compile_options(${target}_objects PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique> -fvisibility=hidden)
 
   set(resources_cpp ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   # A list cannot cross the command line: the manifests travel joined by '|'.
@@ -30,14 +31,18 @@ function(gau_add_module target)
 
   add_library(${target} SHARED $<TARGET_OBJECTS:${target}_objects> ${resources_cpp})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${target} PRIVATE -fno-gnu-unique -fvisibility=hidden)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique> -fvisibility=hidden)
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".gau" OUTPUT_NAME ${GAU_OUTPUT_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${GAU_MODULE_DIR})
   target_link_options(${target} PRIVATE
-    -Wl,--version-script=${GAU_CMAKE_DIR}/exports.map -Wl,-z,defs
+    -Wl,--version-script=${GAU_CMAKE_DIR}/exports.map
+    # Every symbol resolved at link time; not so for the fuzzing build, whose
+    # sanitizer and coverage hooks the fuzzer program provides.
+    $<$<NOT:$<BOOL:${GAU_FUZZ}>>:-Wl,-z,defs>
     # The module's own Linkage and ImportTable, even in a program that links
     # the module's code as well (unit tests) and exports its symbols.
     -Wl,-Bsymbolic)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${GAU_CMAKE_DIR}/exports.map)
+  set_property(GLOBAL APPEND PROPERTY GAU_MODULE_TARGETS ${target})
 endfunction()

@@ -78,15 +78,7 @@ int main(int argc, char** argv) {
         panelhost::attach_aircraft_model(host);
         if (*run) {
             panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
-            for (const std::string& path : scripts) {
-                if (path == "-") {
-                    runner.run(std::cin, "<stdin>");
-                    continue;
-                }
-                std::ifstream file(path);
-                if (!file) throw panelhost::HostError(path + ": cannot open the script");
-                runner.run(file, path);
-            }
+            for (const std::string& path : scripts) runner.run_file(path);
         } else if (*fly) {
             fly_options.module_dir = module_dir;
             fly_options.video = !no_video;
@@ -99,6 +91,8 @@ int main(int argc, char** argv) {
         } else {
             render.run(host);
         }
+        // The tape is finished here, so a tape that could not be written fails the command.
+        host.sound_system().write_tape();
     } catch (const std::exception& error) {
         std::cerr << "panelhost: " << error.what() << '\n';
         return 1;

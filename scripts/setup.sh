@@ -10,6 +10,10 @@ packages=(
   fonts-dseg fonts-liberation
   espeak-ng sox ffmpeg
 )
+# The test command also fuzzes, with Clang's libFuzzer: `setup.sh test`.
+if [ "${1:-}" = test ]; then
+  packages+=(clang libclang-rt-dev)  # libFuzzer and the sanitizer runtimes
+fi
 
 missing=()
 for package in "${packages[@]}"; do

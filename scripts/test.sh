@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Every test: a build with warnings as errors, then the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each
+# fuzz target (Clang's libFuzzer, also under the sanitizers).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/setup.sh"
+bash "$here/scripts/setup.sh" test
 jobs=$(nproc)
 
 echo "== build (warnings as errors)"
@@ -17,3 +18,6 @@ echo "== tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$here/cmake/lsan.supp \
   ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
+
+echo "== fuzz targets, a few seconds each"
+bash "$here/scripts/fuzz.sh" 5

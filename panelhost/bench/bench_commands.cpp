@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "panelhost/core/parse.h"
 #include "panelhost/core/platform_services.h"
 #include "panelhost/render/render_commands.h"
 #include "panelhost/render/renderer.h"
@@ -26,7 +27,7 @@ void add_picture_command(ScriptRunner& runner, PanelHost& host) {
         const std::string usage = "usage: picture <instance> <file.png> [scale] [night]";
         if (words.size() < 2 || words.size() > 4) throw HostError(usage);
         GaugeInstance* gauge = host.find_instance(words[0]);
-        if (gauge == nullptr) throw HostError("no gauge instance '" + words[0] + "'");
+        if (gauge == nullptr) throw HostError("no gauge instance " + quoted(words[0]));
         double scale = 1.0;
         bool night = false;
         for (std::size_t i = 2; i < words.size(); ++i) {
@@ -70,7 +71,7 @@ void add_navigation_commands(ScriptRunner& runner, PanelHost& host) {
         need_words(words, 2, "named <name> <value>");
         const auto named = host.variables().find_named(words[0]);
         if (!named || named->address == nullptr)
-            throw HostError("named variable '" + words[0] + "' is not registered");
+            throw HostError("named variable " + quoted(words[0]) + " is not registered");
         const auto value = static_cast<std::int32_t>(
             parse_integer(words[1], "value of named variable " + words[0], -2147483648L, 2147483647L));
         std::memcpy(named->address, &value, sizeof value);

@@ -173,6 +173,10 @@ json dump_host(PanelHost& host, const std::vector<std::string>& only) {
         windows.push_back({{"action", window_action_name(request.action)}, {"ident", request.ident},
                            {"frame", request.frame}, {"gauge", request.gauge}, {"seq", request.sequence}});
     out["windows"] = windows;
+    // Only when a log overflowed between two dumps.
+    if (host.dropped_key_events() > 0) out["key_events_dropped"] = host.dropped_key_events();
+    if (host.dropped_sounds() > 0) out["sounds_dropped"] = host.dropped_sounds();
+    if (host.dropped_window_requests() > 0) out["windows_dropped"] = host.dropped_window_requests();
     return out;
 }
 

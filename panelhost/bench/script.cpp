@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -58,7 +59,7 @@ ScriptRunner::ScriptRunner(PanelHost& host, std::ostream& out, ScriptOptions opt
     : host_(host), out_(out), options_(options) {
     auto instance = [this](const std::string& id) -> GaugeInstance& {
         GaugeInstance* found = host_.find_instance(id);
-        if (found == nullptr) throw HostError("no gauge instance '" + id + "'");
+        if (found == nullptr) throw HostError("no gauge instance " + quoted(id));
         return *found;
     };
     add_command("load", [this](const auto& words, const auto&) {
@@ -114,7 +115,7 @@ ScriptRunner::ScriptRunner(PanelHost& host, std::ostream& out, ScriptOptions opt
             return;
         }
         need(words, 2, 2, "set <token> <number> | set <token> \"<text>\"");
-        host_.variables().set(token, parse_number(words[1], "value of token " + words[0]));
+        host_.variables().set(token, parse_number(words[1], "value of token " + std::to_string(token)));
     });
     add_command("frame", [this](const auto& words, const auto&) {
         need(words, 0, 1, "frame [count]");
@@ -146,7 +147,7 @@ void ScriptRunner::add_command(const std::string& name, Command command) { comma
 
 void ScriptRunner::dump(const std::vector<std::string>& only) {
     for (const std::string& id : only)
-        if (host_.find_instance(id) == nullptr) throw HostError("no gauge instance '" + id + "'");
+        if (host_.find_instance(id) == nullptr) throw HostError("no gauge instance " + quoted(id));
     const nlohmann::ordered_json report = dump_host(host_, only);
     out_ << report.dump(options_.pretty ? 2 : -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     host_.clear_logs();
@@ -158,14 +159,24 @@ void ScriptRunner::run_line(const std::string& raw) {
     const std::vector<std::string> all = split_words(line);
     if (all.empty() || all[0].starts_with('#')) return;
     auto found = commands_.find(all[0]);
-    if (found == commands_.end()) throw HostError("unknown command '" + all[0] + "'");
+    if (found == commands_.end()) throw HostError("unknown command " + quoted(all[0]));
     found->second(std::vector<std::string>(all.begin() + 1, all.end()), rest_after(line, 1));
+}
+
+void ScriptRunner::run_file(const std::string& path) {
+    if (path == "-") {
+        run(std::cin, "<stdin>");
+        return;
+    }
+    const std::unique_ptr<std::istream> file = open_text_file(path, "script");
+    run(*file, path);
 }
 
 void ScriptRunner::run(std::istream& script, const std::string& source) {
     std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
+    for (long number = 1;; ++number) {
         try {
+            if (!read_bounded_line(script, line)) break;
             run_line(line);
         } catch (const std::exception& error) {
             throw HostError(source + ":" + std::to_string(number) + ": " + error.what());

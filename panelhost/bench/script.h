@@ -27,6 +27,9 @@ public:
     // Runs a whole script; `source` names it in errors. Throws HostError
     // "<source>:<line>: <what>" at the first bad line.
     void run(std::istream& script, const std::string& source);
+    // Runs a script file ('-' for standard input) after checking that it is a
+    // regular file of bounded size; lines are bounded too.
+    void run_file(const std::string& path);
     // Runs one line (without its number in errors).
     void run_line(const std::string& line);
 

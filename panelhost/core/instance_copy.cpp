@@ -107,17 +107,25 @@ host::GaugeHeader* copy_gauge(const host::GaugeHeader& gauge, InstanceStorage& s
     return header;
 }
 
-void provide_string_buffers(host::ElementHeader* root, InstanceStorage& storage) {
+std::vector<char*> provide_string_buffers(host::ElementHeader* root, InstanceStorage& storage) {
+    std::vector<char*> buffers;
     for (host::ElementHeader* element : tree_order(root)) {
         if (element->kind != host::ElementKind::string) continue;
         auto* string = reinterpret_cast<host::StringElement*>(element);
         string->text = string_buffer(*string, storage);
+        buffers.push_back(string->text);
     }
+    return buffers;
 }
 
-void withdraw_string_buffers(host::ElementHeader* root) {
-    for (host::ElementHeader* element : tree_order(root))
-        if (element->kind == host::ElementKind::string) reinterpret_cast<host::StringElement*>(element)->text = nullptr;
+void lend_string_buffers(host::ElementHeader* root, const std::vector<char*>& buffers) {
+    std::size_t next = 0;
+    for (host::ElementHeader* element : tree_order(root)) {
+        if (element->kind != host::ElementKind::string) continue;
+        auto* string = reinterpret_cast<host::StringElement*>(element);
+        string->text = next < buffers.size() ? buffers[next] : nullptr;
+        ++next;
+    }
 }
 
 std::vector<host::ElementHeader*> tree_order(host::ElementHeader* root, std::vector<std::size_t>* depths) {

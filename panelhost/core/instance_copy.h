@@ -30,13 +30,16 @@ std::size_t element_record_size(host::ElementKind kind);
 // the gauge when the tree is malformed (unknown kind, too deep, too large).
 host::GaugeHeader* copy_gauge(const host::GaugeHeader& gauge, InstanceStorage& storage);
 
-// Gives each string element of a tree the host does not copy a text buffer
-// of its maximum length plus the terminator, owned by the instance (any
-// earlier buffer belonged to an earlier placement).
-void provide_string_buffers(host::ElementHeader* root, InstanceStorage& storage);
+// Makes, for each string element of a tree the host does not copy (in tree
+// order), a text buffer of its maximum length plus the terminator, owned by
+// the instance, and lends them to the tree.
+std::vector<char*> provide_string_buffers(host::ElementHeader* root, InstanceStorage& storage);
 
-// Takes the instance's buffers back from such a tree when the instance goes.
-void withdraw_string_buffers(host::ElementHeader* root);
+// Points the string elements of such a tree (in tree order) at one
+// placement's buffers; with none, the tree's strings get no buffer. Every
+// placement of such a gauge works on the one tree, so the host lends it the
+// buffers of the placement it is calling for.
+void lend_string_buffers(host::ElementHeader* root, const std::vector<char*>& buffers);
 
 // Elements in tree order: each element, then its children in list order.
 // When `depths` is given it receives each element's depth (0 for the root).

@@ -4,6 +4,7 @@
 #include <elf.h>
 #include <link.h>
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 
@@ -22,7 +23,68 @@ bool read_at(std::ifstream& file, std::uint64_t offset, T& out) {
     return static_cast<bool>(file);
 }
 
+#if defined(__x86_64__)
+constexpr std::uint16_t own_machine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint16_t own_machine = EM_AARCH64;
+#else
+constexpr std::uint16_t own_machine = EM_NONE;  // not checked
+#endif
+
+const char* machine_name(std::uint16_t machine) {
+    switch (machine) {
+        case EM_X86_64: return "x86-64";
+        case EM_AARCH64: return "AArch64";
+        case EM_386: return "i386";
+        case EM_ARM: return "ARM";
+        default: return nullptr;
+    }
+}
+
 }  // namespace
+
+std::string module_file_problem(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) return "no file " + path.string();
+    if (std::filesystem::is_directory(status)) return path.string() + " is a directory, not a module file";
+    if (!std::filesystem::is_regular_file(status)) return path.string() + " is not a regular file";
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return "cannot read the size of " + path.string();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "cannot open " + path.string();
+    Elf64_Ehdr elf{};
+    if (size < sizeof elf || !read_at(file, 0, elf)) return path.string() + " is too short to be a module (" +
+                                                            std::to_string(size) + " bytes)";
+    if (std::memcmp(elf.e_ident, ELFMAG, SELFMAG) != 0) return path.string() + " is not an ELF shared library";
+    if (elf.e_ident[EI_CLASS] != ELFCLASS64) return path.string() + " is not a 64-bit library";
+    const unsigned char own_order = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+    if (elf.e_ident[EI_DATA] != own_order) return path.string() + " has the wrong byte order";
+    if (elf.e_type != ET_DYN) return path.string() + " is not a shared library";
+    if (own_machine != EM_NONE && elf.e_machine != own_machine) {
+        const char* machine = machine_name(elf.e_machine);
+        return path.string() + " is built for another machine (" +
+               (machine ? std::string(machine) : "machine " + std::to_string(elf.e_machine)) + ", this host runs " +
+               machine_name(own_machine) + ")";
+    }
+    if (elf.e_phentsize != sizeof(Elf64_Phdr) || elf.e_phnum == 0)
+        return path.string() + ": its program headers are malformed";
+    const std::uint64_t headers_end = elf.e_phoff + std::uint64_t{elf.e_phnum} * sizeof(Elf64_Phdr);
+    if (elf.e_phoff > size || headers_end > size)
+        return path.string() + " is cut short: its program headers end at byte " + std::to_string(headers_end) +
+               " of " + std::to_string(size);
+    for (std::uint16_t i = 0; i < elf.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        if (!read_at(file, elf.e_phoff + std::uint64_t{i} * sizeof segment, segment))
+            return "cannot read " + path.string();
+        if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) continue;
+        const std::uint64_t end = segment.p_offset + segment.p_filesz;
+        if (end < segment.p_offset || end > size)
+            return path.string() + " is cut short: a loaded segment ends at byte " + std::to_string(end) + " of " +
+                   std::to_string(size);
+    }
+    return {};
+}
 
 std::uintptr_t find_loaded_section(void* library, const std::filesystem::path& path,
                                    const std::string& section) {
@@ -64,8 +126,8 @@ host::Size png_size(const unsigned char* data, std::size_t size) {
 Module::Module(const std::filesystem::path& path, host::HostFunctionTable* table) : path_(path) {
     name_ = path.filename().string();
     if (name_.size() > 4 && name_.ends_with(".gau")) name_.resize(name_.size() - 4);
-    if (!std::filesystem::exists(path))
-        throw HostError("module '" + name_ + "': no file " + path.string());
+    if (const std::string problem = module_file_problem(path); !problem.empty())
+        throw HostError("module '" + name_ + "': " + problem);
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library_ == nullptr) {
         const char* why = dlerror();

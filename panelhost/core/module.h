@@ -53,6 +53,12 @@ private:
 std::uintptr_t find_loaded_section(void* library, const std::filesystem::path& path,
                                    const std::string& section);
 
+// What is wrong with a file given as a module before it is loaded, or an
+// empty text: it must be a regular file holding a shared library of this
+// program's ELF class, byte order and machine whose program headers and
+// loaded segments lie within the file (a cut file would fault in the loader).
+std::string module_file_problem(const std::filesystem::path& path);
+
 // Width and height from a PNG's header, or 0 x 0 when the bytes are no PNG.
 host::Size png_size(const unsigned char* data, std::size_t size);
 

@@ -7,6 +7,7 @@
 #include "panelhost/core/module.h"
 #include "panelhost/core/mouse_tree.h"
 #include "panelhost/core/needle.h"
+#include "panelhost/core/parse.h"
 #include "panelhost/core/platform_services.h"
 
 namespace panelhost {
@@ -175,7 +176,7 @@ Module& PanelHost::load_module(const std::string& name_or_path) {
 
 void PanelHost::unload_module(const std::string& name) {
     auto found = modules_.find(name);
-    if (found == modules_.end()) throw HostError("module '" + name + "' is not loaded");
+    if (found == modules_.end()) throw HostError("module " + quoted(name) + " is not loaded");
     if (found->second->placed_instances > 0)
         throw HostError("module '" + name + "' still has placed gauges");
     ActiveScope scope(this);
@@ -189,7 +190,8 @@ Module* PanelHost::find_module(const std::string& name) {
 
 std::string PanelHost::unique_id(const std::string& wanted) {
     if (find_instance(wanted) == nullptr) return wanted;
-    for (int n = 2;; ++n) {
+    int& n = next_number_.try_emplace(wanted, 2).first->second;
+    for (;; ++n) {
         std::string candidate = wanted + "#" + std::to_string(n);
         if (find_instance(candidate) == nullptr) return candidate;
     }
@@ -199,13 +201,13 @@ GaugeInstance& PanelHost::place(const std::string& module_gauge, host::Box place
                                 const std::string& id) {
     const std::size_t bang = module_gauge.find('!');
     if (bang == std::string::npos || bang == 0 || bang + 1 == module_gauge.size())
-        throw HostError("'" + module_gauge + "': expected Module!Gauge");
+        throw HostError(quoted(module_gauge) + ": expected Module!Gauge");
     const std::string module_name = module_gauge.substr(0, bang);
     const std::string gauge_name = module_gauge.substr(bang + 1);
     Module& module = load_module(module_name);
     host::GaugeHeader* gauge = module.find_gauge(gauge_name);
-    if (gauge == nullptr) throw HostError("module '" + module.name() + "' has no gauge '" + gauge_name + "'");
-    if (!id.empty() && find_instance(id) != nullptr) throw HostError("instance '" + id + "' already exists");
+    if (gauge == nullptr) throw HostError("module '" + module.name() + "' has no gauge " + quoted(gauge_name));
+    if (!id.empty() && find_instance(id) != nullptr) throw HostError("instance " + quoted(id) + " already exists");
 
     auto instance = std::make_unique<GaugeInstance>();
     instance->id_ = unique_id(id.empty() ? gauge_name : id);
@@ -225,6 +227,7 @@ GaugeInstance& PanelHost::place(const std::string& module_gauge, host::Box place
     instance->header_->parameters = parameters.empty() ? nullptr : instance->storage_->parameters.c_str();
     instance->header_->host_instance = instance.get();
     GaugeInstance& result = *instance;
+    instances_by_id_[result.id_] = &result;
     instances_.push_back(std::move(instance));
     ++module.placed_instances;
     install_instance(result);
@@ -244,6 +247,7 @@ void PanelHost::install_instance(GaugeInstance& instance) {
     host::GaugeHeader& header = *instance.header_;
     const std::uintptr_t handle = instance.module_->resource_handle();
     if (header.version == host::header_version_610) {
+        lend_shared_gauge(instance);
         ActiveScope scope(this);
         GaugeInstance* saved = current_;
         current_ = &instance;
@@ -276,7 +280,8 @@ void PanelHost::element_list_install(host::ElementHeader* root, std::uintptr_t) 
     if (instance == nullptr || root == nullptr) return;
     std::vector<std::size_t> depths;
     instance->elements_ = tree_order(root, &depths);
-    if (instance->header_->version == host::header_version_610) provide_string_buffers(root, *instance->storage_);
+    if (instance->header_->version == host::header_version_610)
+        instance->string_buffers_ = provide_string_buffers(root, *instance->storage_);
     instance->states_.assign(instance->elements_.size(), ElementState{});
     instance->needle_angles_.assign(instance->elements_.size(), NAN);
     instance->icon_images_.assign(instance->elements_.size(), std::nullopt);
@@ -463,6 +468,7 @@ void PanelHost::compute_element(GaugeInstance& instance, std::size_t index) {
 void PanelHost::update_instance(GaugeInstance& instance) {
     host::GaugeHeader& header = *instance.header_;
     if (header.version == host::header_version_610) {
+        lend_shared_gauge(instance);
         ActiveScope scope(this);
         GaugeInstance* saved = current_;
         current_ = &instance;
@@ -494,6 +500,7 @@ void PanelHost::run_frames(int count) {
 void PanelHost::remove(GaugeInstance& instance) {
     host::GaugeHeader& header = *instance.header_;
     if (header.version == host::header_version_610) {
+        lend_shared_gauge(instance);
         ActiveScope scope(this);
         GaugeInstance* saved = current_;
         current_ = &instance;
@@ -505,27 +512,54 @@ void PanelHost::remove(GaugeInstance& instance) {
         element_list_kill(header.root);
     }
     if (header.host_instance == &instance) header.host_instance = nullptr;
-    if (header.version == host::header_version_610) {
-        // The module's own tree outlives the instance: take back what the instance lent it.
+    const bool shared = header.version == host::header_version_610;
+    host::ElementHeader* shared_root = shared && !instance.elements_.empty() ? instance.elements_.front() : nullptr;
+    if (shared) {
+        // The module's own header and tree outlive the instance: take back what it lent them.
         header.parameters = nullptr;
-        if (!instance.elements_.empty()) withdraw_string_buffers(instance.elements_.front());
+        if (shared_root) lend_string_buffers(shared_root, {});
     }
     --instance.module_->placed_instances;
+    instances_by_id_.erase(instance.id_);
+    // A number given up is the first one tried again.
+    if (const std::size_t hash = instance.id_.rfind('#'); hash != std::string::npos) {
+        auto numbering = next_number_.find(instance.id_.substr(0, hash));
+        const std::string digits = instance.id_.substr(hash + 1);
+        if (numbering != next_number_.end() && !digits.empty() && digits.size() < 9 &&
+            digits.find_first_not_of("0123456789") == std::string::npos)
+            numbering->second = std::min(numbering->second, std::max(2, std::stoi(digits)));
+    }
     for (auto it = instances_.begin(); it != instances_.end(); ++it) {
         if (it->get() == &instance) {
             instances_.erase(it);
             break;
         }
     }
+    if (shared) {
+        // Another placement of the same gauge keeps the tree pointing at its own things.
+        for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) {
+            if ((*it)->header_ == &header) {
+                lend_shared_gauge(**it);
+                break;
+            }
+        }
+    }
+}
+
+void PanelHost::lend_shared_gauge(GaugeInstance& instance) {
+    host::GaugeHeader& header = *instance.header_;
+    header.parameters = instance.parameters_.empty() ? nullptr : instance.storage_->parameters.c_str();
+    header.host_instance = &instance;
+    if (!instance.elements_.empty()) lend_string_buffers(instance.elements_.front(), instance.string_buffers_);
 }
 
 GaugeInstance* PanelHost::find_instance(const std::string& id) {
-    for (auto& instance : instances_)
-        if (instance->id_ == id) return instance.get();
-    return nullptr;
+    auto found = instances_by_id_.find(id);
+    return found == instances_by_id_.end() ? nullptr : found->second;
 }
 
 MouseResult PanelHost::describe_point(GaugeInstance& instance, const std::vector<MouseNode>& nodes, int x, int y) {
+    if (instance.header_->version == host::header_version_610) lend_shared_gauge(instance);
     MouseResult result;
     host::MouseRect* rects = instance.mouse_rects();
     if (auto hit = hit_test(nodes, rects, x, y, 0)) {
@@ -567,6 +601,7 @@ MouseResult PanelHost::mouse(GaugeInstance& instance, int x, int y, std::uint32_
     result.rect_index = node.index;
     result.cursor = rect.cursor;
     if (rect.function != nullptr) {
+        if (instance.header_->version == host::header_version_610) lend_shared_gauge(instance);
         host::MousePoint point{x - node.box.x, y - node.box.y, instance.header_, &rect};
         ActiveScope scope(this);
         GaugeInstance* saved = current_;
@@ -604,11 +639,13 @@ void PanelHost::clear_logs() {
     key_events_.clear();
     window_requests_.clear();
     sounds_.clear();
+    dropped_key_events_ = dropped_window_requests_ = dropped_sounds_ = 0;
 }
 
 void PanelHost::send_key_event(host::EventId id, std::int32_t value) {
     KeyEvent event{id, value, frame_, ++sequence_};
-    key_events_.push_back(event);
+    if (key_events_.size() < options_.log_limit) key_events_.push_back(event);
+    else ++dropped_key_events_;
     for (auto& observer : key_observers_) observer(event);
     if (id == toggle_window_event) request_window(WindowAction::toggle, static_cast<std::uint32_t>(value));
     if (id == open_window_event) request_window(WindowAction::open, static_cast<std::uint32_t>(value));
@@ -617,12 +654,18 @@ void PanelHost::send_key_event(host::EventId id, std::int32_t value) {
 
 void PanelHost::request_window(WindowAction action, std::uint32_t ident) {
     WindowRequest request{action, ident, frame_, current_ ? current_->id() : std::string(), ++sequence_};
-    window_requests_.push_back(request);
+    if (window_requests_.size() < options_.log_limit) window_requests_.push_back(request);
+    else ++dropped_window_requests_;
     for (auto& observer : window_observers_) observer(request);
 }
 
 void PanelHost::record_sound(std::uint32_t wave_id) {
-    sounds_.push_back(SoundRecord{current_ ? current_->id() : std::string(), wave_id, frame_, ++sequence_});
+    const std::uint64_t sequence = ++sequence_;
+    if (sounds_.size() >= options_.log_limit) {
+        ++dropped_sounds_;
+        return;
+    }
+    sounds_.push_back(SoundRecord{current_ ? current_->id() : std::string(), wave_id, frame_, sequence});
 }
 
 void PanelHost::on_key_event(std::function<void(const KeyEvent&)> observer) {

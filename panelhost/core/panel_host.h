@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/gauge.h"
@@ -114,6 +115,7 @@ private:
     std::vector<double> needle_angles_;    // unwrapped, for the turn-rate limit
     std::vector<std::optional<std::uint32_t>> icon_images_;  // what each icon's value names
     std::vector<host::Size> mask_sizes_;   // moving images: their mask's size, from install
+    std::vector<char*> string_buffers_;    // version 610: this placement's text buffers, lent to the module's tree
     host::MouseRect* registered_rects_ = nullptr;  // version 610: what the gauge registered
     host::Size registered_size_{};
     std::optional<std::pair<int, int>> cursor_;
@@ -152,6 +154,8 @@ struct HostOptions {
     std::filesystem::path sound_tape = "panel-sound.wav";
     // Opens the live and tape outputs (sound/sound_outputs.h: sound_output_opener()).
     SoundOutputOpener open_sound_output;
+    // The most entries each log keeps between two dumps.
+    std::size_t log_limit = 100000;
 };
 
 class PanelHost {
@@ -192,7 +196,13 @@ public:
     // What is under the instance's last cursor position, if any.
     std::optional<MouseResult> under_cursor(GaugeInstance& instance);
 
+    // Each log (key events, window requests, sounds) keeps at most
+    // HostOptions::log_limit entries between two clears; what comes after is
+    // counted as dropped (observers still see everything).
     const std::vector<KeyEvent>& key_events() const { return key_events_; }
+    std::uint64_t dropped_key_events() const { return dropped_key_events_; }
+    std::uint64_t dropped_window_requests() const { return dropped_window_requests_; }
+    std::uint64_t dropped_sounds() const { return dropped_sounds_; }
     const std::vector<WindowRequest>& window_requests() const { return window_requests_; }
     const std::vector<SoundRecord>& sounds() const { return sounds_; }
     void clear_logs();
@@ -225,6 +235,10 @@ public:
 
 private:
     void install_instance(GaugeInstance& instance);
+    // Version 610: every placement works on the module's one header and tree;
+    // before calling for a placement the host lends them its parameter text,
+    // its identity and its string buffers.
+    void lend_shared_gauge(GaugeInstance& instance);
     void update_instance(GaugeInstance& instance);
     void send_message(GaugeInstance& instance, std::uint32_t message, std::uintptr_t extra);
     void compute_element(GaugeInstance& instance, std::size_t index);
@@ -241,7 +255,11 @@ private:
     std::vector<std::function<void(const KeyEvent&)>> key_observers_;
     std::vector<std::function<void(const WindowRequest&)>> window_observers_;
     std::vector<std::function<void(double)>> frame_observers_;
-    std::map<std::string, int> instance_counts_;
+    std::uint64_t dropped_key_events_ = 0;
+    std::uint64_t dropped_window_requests_ = 0;
+    std::uint64_t dropped_sounds_ = 0;
+    std::unordered_map<std::string, GaugeInstance*> instances_by_id_;
+    std::unordered_map<std::string, int> next_number_;  // per wanted id: where numbering goes on
     GaugeInstance* current_ = nullptr;
     std::uint64_t frame_ = 0;
     std::uint64_t sequence_ = 0;

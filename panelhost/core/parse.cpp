@@ -2,11 +2,36 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "panelhost/core/panel_host.h"
 
 namespace panelhost {
+
+std::string quoted(const std::string& word) {
+    constexpr std::size_t shown = 40;
+    std::string out = "'";
+    for (std::size_t i = 0; i < word.size() && i < shown; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
+        else if (c == 0) out += "\\0";
+        else if (c == '\\') out += "\\\\";
+        else if (c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += "'";
+    if (word.size() > shown) out += "... (" + std::to_string(word.size()) + " bytes)";
+    return out;
+}
 
 double parse_number(const std::string& word, const std::string& what) {
     if (word == "nan" || word == "NaN") return NAN;
@@ -21,16 +46,58 @@ double parse_number(const std::string& word, const std::string& what) {
     } else {
         value = std::strtod(word.c_str(), &end);
     }
-    if (word.empty() || end == nullptr || *end != '\0' || errno == ERANGE)
-        throw HostError(what + ": '" + word + "' is not a number");
+    // The whole word must be the number: a zero byte inside it ends the C text early.
+    if (word.empty() || end != word.c_str() + word.size() || std::isspace(static_cast<unsigned char>(word[0])))
+        throw HostError(what + ": " + quoted(word) + " is not a number");
+    // Too small to tell from zero is zero; too large has no value.
+    if (errno == ERANGE && (std::isinf(value) || std::fabs(value) >= 1.0))
+        throw HostError(what + ": " + quoted(word) + " is out of range (numbers run to about 1.8e308, hex to 63 bits)");
     return value;
 }
 
 long parse_integer(const std::string& word, const std::string& what, long low, long high) {
     const double value = parse_number(word, what);
-    if (std::isnan(value) || value != std::floor(value) || value < low || value > high)
-        throw HostError(what + " '" + word + "' out of range " + std::to_string(low) + ".." + std::to_string(high));
+    if (std::isnan(value) || value != std::floor(value) || value < static_cast<double>(low) ||
+        value > static_cast<double>(high))
+        throw HostError(what + " " + quoted(word) + " out of range " + std::to_string(low) + ".." + std::to_string(high));
     return static_cast<long>(value);
+}
+
+std::unique_ptr<std::istream> open_text_file(const std::filesystem::path& path, const std::string& what) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    const std::string name = path.string();
+    if (error || !std::filesystem::exists(status)) throw HostError(name + ": no such " + what);
+    if (std::filesystem::is_directory(status)) throw HostError(name + ": is a directory, not a " + what);
+    if (!std::filesystem::is_regular_file(status)) throw HostError(name + ": is not a regular file");
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw HostError(name + ": cannot read the " + what);
+    if (size > max_text_file_bytes)
+        throw HostError(name + ": " + std::to_string(size) + " bytes, longer than a " + what + " may be (" +
+                        std::to_string(max_text_file_bytes) + ")");
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file) throw HostError(name + ": cannot open the " + what);
+    return file;
+}
+
+bool read_bounded_line(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr) return false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n') return true;
+        if (line.size() >= max_line_length) {
+            // Skip the rest of it, so the caller can go on with the next line if it wants.
+            for (int rest = c; rest != '\n' && rest != std::char_traits<char>::eof(); rest = buffer->sbumpc()) {}
+            throw HostError("line longer than " + std::to_string(max_line_length) + " characters");
+        }
+        line.push_back(static_cast<char>(c));
+    }
 }
 
 }  // namespace panelhost

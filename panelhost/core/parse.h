@@ -1,12 +1,36 @@
 // Number parsing shared by every reader of user input (bench scripts, the
-// command line, panel files): decimal, 0x hex, nan, inf; errors name `what`.
+// command line, panel files): decimal, 0x hex, nan, inf; errors name `what`
+// and show the offending word cut short and escaped.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <memory>
 #include <string>
 
 namespace panelhost {
 
 double parse_number(const std::string& word, const std::string& what);
 long parse_integer(const std::string& word, const std::string& what, long low, long high);
+
+// A word of user input as an error shows it: in single quotes, at most 40
+// characters, control and non-ASCII bytes escaped (\n, \t, \0, \xNN), and the
+// length said when it was cut.
+std::string quoted(const std::string& word);
+
+// The longest text file (script, settings) the host reads, and the longest line.
+inline constexpr std::uintmax_t max_text_file_bytes = 64ull << 20;
+inline constexpr std::size_t max_line_length = 1 << 16;
+
+// Opens a text file for reading after checking that it is a regular file no
+// longer than max_text_file_bytes; throws HostError "<path>: <what is wrong>"
+// naming it as `what` ("script", ...).
+std::unique_ptr<std::istream> open_text_file(const std::filesystem::path& path, const std::string& what);
+
+// Reads one line of at most max_line_length characters (without its end of
+// line); false at the end of the input. Throws HostError "line longer than
+// ..." for a longer one, without reading it all into memory.
+bool read_bounded_line(std::istream& in, std::string& line);
 
 }  // namespace panelhost

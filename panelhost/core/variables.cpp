@@ -42,10 +42,16 @@ void Variables::lookup(host::ModuleVar& var) {
 }
 
 void Variables::register_named(const std::string& name, void* address, std::uint32_t type) {
-    named_[name] = Named{address, type};
+    auto found = named_.find(name);
+    const int registrations = found == named_.end() ? 1 : found->second.registrations + 1;
+    named_[name] = Named{address, type, registrations};
 }
 
-void Variables::unregister_named(const std::string& name) { named_.erase(name); }
+void Variables::unregister_named(const std::string& name) {
+    auto found = named_.find(name);
+    if (found == named_.end()) return;
+    if (--found->second.registrations <= 0) named_.erase(found);
+}
 
 std::optional<Variables::Named> Variables::find_named(const std::string& name) const {
     auto found = named_.find(name);

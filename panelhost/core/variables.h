@@ -33,9 +33,12 @@ public:
     bool was_read(host::TokenId id) const { return id < read_.size() && read_[id]; }
 
     // Named variables: a registry of (name, address, type).
+    // A name registered again (a second placement of the gauge that owns it)
+    // stays until it has been unregistered as often.
     struct Named {
         void* address = nullptr;
         std::uint32_t type = 0;
+        int registrations = 1;
     };
     void register_named(const std::string& name, void* address, std::uint32_t type);
     void unregister_named(const std::string& name);

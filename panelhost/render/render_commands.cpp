@@ -16,9 +16,9 @@ namespace {
 void assign(PanelHost& host, const std::string& assignment) {
     const auto equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0)
-        throw HostError("--set needs TOKEN=VALUE, got '" + assignment + "'");
+        throw HostError("--set needs TOKEN=VALUE, got " + quoted(assignment));
     const auto token = static_cast<host::TokenId>(
-        parse_integer(assignment.substr(0, equals), "token id", 1, 0xFFFFFFFFL));
+        parse_integer(assignment.substr(0, equals), "--set token", 1, highest_token));
     const std::string value = assignment.substr(equals + 1);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         host.variables().set_text(token, value.substr(1, value.size() - 2));

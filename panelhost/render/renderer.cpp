@@ -208,8 +208,16 @@ Image::Pixel Image::pixel(int x, int y) const {
 void Image::write_png(const std::filesystem::path& path) const {
     if (surface_ == nullptr) throw HostError("cannot write an empty picture to " + path.string());
     const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
-    if (status != CAIRO_STATUS_SUCCESS)
+    if (status != CAIRO_STATUS_SUCCESS) {
+        // Cairo only says its stream failed; say why where we can.
+        std::error_code error;
+        const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+        if (!std::filesystem::is_directory(folder, error))
+            throw HostError("cannot write " + path.string() + ": no folder " + folder.string());
+        if (std::filesystem::is_directory(path, error))
+            throw HostError("cannot write " + path.string() + ": it is a folder");
         throw HostError("cannot write " + path.string() + ": " + cairo_status_to_string(status));
+    }
 }
 
 std::vector<unsigned char> Image::png_bytes() const {

@@ -1,5 +1,8 @@
-// The tape backend: every sound played, mixed at its simulated time into one WAV file.
+// The tape backend: every sound played, mixed at its simulated time into one WAV file
+// streamed as the clock goes on.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -8,18 +11,6 @@
 
 namespace panelhost {
 
-namespace {
-
-void put_u16(std::ofstream& out, std::uint16_t value) {
-    const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-    out.write(bytes, 2);
-}
-
-void put_u32(std::ofstream& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-}  // namespace
 
 std::vector<float> clip_samples(const SoundClip& clip) {
     const std::uint32_t channels = clip.format.channels == 0 ? 1 : clip.format.channels;
@@ -41,41 +32,86 @@ std::vector<float> clip_samples(const SoundClip& clip) {
     return samples;
 }
 
-void write_wav_file(const std::filesystem::path& path, const std::vector<std::int16_t>& samples,
-                    std::uint32_t sample_rate) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write the sound tape " + path.string());
-    const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    put_u32(out, 36 + data_bytes);
-    out.write("WAVEfmt ", 8);
-    put_u32(out, 16);
-    put_u16(out, 1);  // PCM
-    put_u16(out, 1);  // mono
-    put_u32(out, sample_rate);
-    put_u32(out, sample_rate * 2);
-    put_u16(out, 2);
-    put_u16(out, 16);
-    out.write("data", 4);
-    put_u32(out, data_bytes);
-    for (std::int16_t sample : samples) put_u16(out, static_cast<std::uint16_t>(sample));
-    if (!out) throw std::runtime_error("cannot write the sound tape " + path.string());
+std::uint64_t TapeOutput::Sound::end() const {
+    std::uint64_t end = UINT64_MAX;
+    if (!loop) {
+        const double remaining = std::ceil((static_cast<double>(samples->size()) - offset) / step);
+        end = first + (remaining > 0 ? static_cast<std::uint64_t>(remaining) : 0);
+    }
+    if (stop_frame) end = std::min(end, *stop_frame * samples_per_frame);
+    return end;
+}
+
+TapeOutput::TapeOutput(std::filesystem::path path, std::uint64_t sample_limit)
+    : path_(std::move(path)), sample_limit_(std::min(sample_limit, max_samples)) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path_, error))
+        throw std::runtime_error("cannot write the sound tape " + path_.string() + ": it is a directory");
+    file_ = std::fopen(path_.c_str(), "wb");
+    if (file_ == nullptr)
+        throw std::runtime_error("cannot write the sound tape " + path_.string() + ": " + std::strerror(errno));
+    // The header, with its sizes written at finish.
+    unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    auto u16 = [&](std::size_t at, std::uint16_t value) {
+        header[at] = static_cast<unsigned char>(value & 0xFF);
+        header[at + 1] = static_cast<unsigned char>(value >> 8);
+    };
+    auto u32 = [&](std::size_t at, std::uint32_t value) {
+        u16(at, static_cast<std::uint16_t>(value & 0xFFFF));
+        u16(at + 2, static_cast<std::uint16_t>(value >> 16));
+    };
+    u32(16, 16);
+    u16(20, 1);  // PCM
+    u16(22, 1);  // mono
+    u32(24, sample_rate);
+    u32(28, sample_rate * 2);
+    u16(32, 2);
+    u16(34, 16);
+    std::memcpy(header + 36, "data", 4);
+    put(header, sizeof header);
+}
+
+TapeOutput::~TapeOutput() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void TapeOutput::put(const void* bytes, std::size_t size) {
+    if (failed_ || file_ == nullptr) return;
+    if (std::fwrite(bytes, 1, size, file_) != size) {
+        failed_ = true;
+        failure_ = std::strerror(errno);
+    }
 }
 
 void TapeOutput::start(std::uint64_t voice, std::shared_ptr<const SoundClip> clip, std::uint32_t start_byte,
                        bool loop, double gain, std::uint64_t frame) {
-    sounds_.push_back(Sound{voice, std::move(clip), start_byte, loop, gain, frame, std::nullopt});
     reach(frame);
+    if (clip == nullptr || clip->format.samples_per_second == 0) return;
+    Sound sound;
+    sound.voice = voice;
+    sound.clip = clip;
+    sound.start_byte = start_byte;
+    sound.loop = loop;
+    sound.gain = gain;
+    sound.start_frame = frame;
+    sound.samples = std::make_shared<const std::vector<float>>(clip_samples(*clip));
+    if (sound.samples->empty()) return;
+    sound.step = static_cast<double>(clip->format.samples_per_second) / sample_rate;
+    const std::uint32_t align = clip->format.block_align == 0 ? 1 : clip->format.block_align;
+    sound.offset = static_cast<double>(start_byte / align);
+    sound.first = frame * samples_per_frame;
+    sounds_.push_back(std::move(sound));
 }
 
 void TapeOutput::stop(std::uint64_t voice, std::uint64_t frame) {
+    reach(frame);
     for (Sound& sound : sounds_)
         if (sound.voice == voice && !sound.stop_frame) sound.stop_frame = frame;
-    reach(frame);
 }
 
 // A change of volume while a sound plays: the rest of it goes on at the new gain.
 void TapeOutput::set_gain(std::uint64_t voice, double gain, std::uint64_t frame) {
+    reach(frame);
     for (std::size_t i = 0; i < sounds_.size(); ++i) {
         Sound& sound = sounds_[i];
         if (sound.voice != voice || sound.stop_frame) continue;
@@ -86,79 +122,111 @@ void TapeOutput::set_gain(std::uint64_t voice, double gain, std::uint64_t frame)
         // Cut the sound here and continue it, from where it has got to, at the new gain.
         Sound rest = sound;
         sound.stop_frame = frame;
+        const SoundClip& clip = *rest.clip;
         const std::uint64_t bytes_per_second =
-            static_cast<std::uint64_t>(rest.clip->format.samples_per_second) * rest.clip->format.block_align;
+            static_cast<std::uint64_t>(clip.format.samples_per_second) * clip.format.block_align;
         std::uint64_t played = rest.start_byte + (frame - rest.start_frame) * bytes_per_second / frames_per_second;
-        const std::size_t size = rest.clip->bytes.size();
+        const std::size_t size = clip.bytes.size();
         if (rest.loop && size > 0) played %= size;
         if (played >= size) return;
-        const std::uint32_t align = rest.clip->format.block_align == 0 ? 1 : rest.clip->format.block_align;
+        const std::uint32_t align = clip.format.block_align == 0 ? 1 : clip.format.block_align;
         rest.start_byte = static_cast<std::uint32_t>(played - played % align);
+        rest.offset = static_cast<double>(rest.start_byte / align);
         rest.start_frame = frame;
+        rest.first = frame * samples_per_frame;
         rest.gain = gain;
         sounds_.push_back(rest);
         return;
     }
 }
 
-std::vector<std::int16_t> TapeOutput::mix() const {
-    std::uint64_t length = last_frame_ * samples_per_frame;
-    struct Prepared {
-        std::vector<float> samples;
-        double step = 1.0;
-        std::uint64_t first = 0;
-        std::uint64_t end = 0;  // exclusive, in tape samples
-        double offset = 0.0;    // where in the clip it starts, in clip samples
-        bool loop = false;
-        double gain = 1.0;
-    };
-    std::vector<Prepared> prepared;
-    for (const Sound& sound : sounds_) {
-        Prepared p;
-        p.samples = clip_samples(*sound.clip);
-        if (p.samples.empty() || sound.clip->format.samples_per_second == 0) continue;
-        p.step = static_cast<double>(sound.clip->format.samples_per_second) / sample_rate;
-        const std::uint32_t align = sound.clip->format.block_align == 0 ? 1 : sound.clip->format.block_align;
-        p.offset = static_cast<double>(sound.start_byte / align);
-        p.first = sound.start_frame * samples_per_frame;
-        p.loop = sound.loop;
-        p.gain = sound.gain;
-        const auto natural = static_cast<std::uint64_t>(
-            std::ceil((static_cast<double>(p.samples.size()) - p.offset) / p.step));
-        std::uint64_t end = p.loop ? UINT64_MAX : p.first + natural;
-        if (sound.stop_frame) end = std::min(end, *sound.stop_frame * samples_per_frame);
-        if (end == UINT64_MAX) end = std::max(length, p.first);  // a loop never stopped runs to the end
-        p.end = end;
-        length = std::max(length, end);
-        prepared.push_back(std::move(p));
-    }
-
-    std::vector<float> mixed(length, 0.0f);
-    for (const Prepared& p : prepared) {
-        const double size = static_cast<double>(p.samples.size());
-        for (std::uint64_t n = p.first; n < p.end && n < length; ++n) {
-            double at = p.offset + static_cast<double>(n - p.first) * p.step;
-            if (p.loop) at = std::fmod(at, size);
-            if (at >= size) break;
-            const auto index = static_cast<std::size_t>(at);
-            const double fraction = at - static_cast<double>(index);
-            const float next = index + 1 < p.samples.size() ? p.samples[index + 1]
-                               : p.loop                     ? p.samples[0]
-                                                            : p.samples[index];
-            const double value = p.samples[index] * (1.0 - fraction) + next * fraction;
-            mixed[n] += static_cast<float>(value * p.gain);
-        }
-    }
-
-    std::vector<std::int16_t> result(length);
-    for (std::size_t i = 0; i < mixed.size(); ++i) {
-        const float clamped = std::clamp(mixed[i], -1.0f, 1.0f);
-        result[i] = static_cast<std::int16_t>(std::lround(clamped * 32767.0f));
-    }
-    return result;
+void TapeOutput::reach(std::uint64_t frame) {
+    if (frame <= last_frame_) return;
+    last_frame_ = frame;
+    write_until(frame * samples_per_frame);
 }
 
-void TapeOutput::write() const { write_wav_file(path_, mix(), sample_rate); }
+void TapeOutput::write_until(std::uint64_t until) {
+    constexpr std::uint64_t chunk = 1 << 15;
+    std::vector<float> mixed;
+    std::vector<unsigned char> bytes;
+    while (written_ < until && !full_ && !failed_) {
+        if (written_ >= sample_limit_) {
+            full_ = true;
+            std::fprintf(stderr,
+                         "panelhost: the sound tape %s is full (the WAV format's 4 GiB limit) at frame %llu; "
+                         "later sound is not on it\n",
+                         path_.c_str(), static_cast<unsigned long long>(written_ / samples_per_frame));
+            break;
+        }
+        const std::uint64_t from = written_;
+        const std::uint64_t to = std::min({until, from + chunk, sample_limit_});
+        mixed.assign(to - from, 0.0f);
+        for (const Sound& sound : sounds_) {
+            const std::vector<float>& samples = *sound.samples;
+            const double size = static_cast<double>(samples.size());
+            const std::uint64_t end = std::min(sound.end(), to);
+            for (std::uint64_t n = std::max(from, sound.first); n < end; ++n) {
+                double at = sound.offset + static_cast<double>(n - sound.first) * sound.step;
+                if (sound.loop) at = std::fmod(at, size);
+                if (at >= size) break;
+                const auto index = static_cast<std::size_t>(at);
+                const double fraction = at - static_cast<double>(index);
+                const float next = index + 1 < samples.size() ? samples[index + 1]
+                                   : sound.loop               ? samples[0]
+                                                              : samples[index];
+                const double value = samples[index] * (1.0 - fraction) + next * fraction;
+                mixed[n - from] += static_cast<float>(value * sound.gain);
+            }
+        }
+        bytes.resize(mixed.size() * 2);
+        for (std::size_t i = 0; i < mixed.size(); ++i) {
+            const float clamped = std::clamp(mixed[i], -1.0f, 1.0f);
+            const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clamped * 32767.0f)));
+            bytes[2 * i] = static_cast<unsigned char>(sample & 0xFF);
+            bytes[2 * i + 1] = static_cast<unsigned char>(sample >> 8);
+        }
+        put(bytes.data(), bytes.size());
+        written_ = to;
+    }
+    // What has ended is behind the tape for good.
+    std::erase_if(sounds_, [&](const Sound& sound) { return full_ || failed_ || sound.end() <= written_; });
+}
+
+void TapeOutput::finish() {
+    if (file_ == nullptr) return;
+    // Sounds still playing run out; loops never stopped end with the tape.
+    std::uint64_t length = last_frame_ * samples_per_frame;
+    for (const Sound& sound : sounds_)
+        if (sound.end() != UINT64_MAX) length = std::max(length, sound.end());
+    for (Sound& sound : sounds_)
+        if (sound.end() == UINT64_MAX) sound.stop_frame = (length + samples_per_frame - 1) / samples_per_frame;
+    for (Sound& sound : sounds_) sound.loop = sound.loop && sound.end() != UINT64_MAX;
+    write_until(length);
+    const std::uint64_t data_bytes = written_ * 2;
+    auto patch = [&](long at, std::uint32_t value) {
+        const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                        static_cast<unsigned char>(value >> 16),
+                                        static_cast<unsigned char>(value >> 24)};
+        if (!failed_ && std::fseek(file_, at, SEEK_SET) != 0) {
+            failed_ = true;
+            failure_ = std::strerror(errno);
+        }
+        put(bytes, sizeof bytes);
+    };
+    patch(4, static_cast<std::uint32_t>(36 + data_bytes));
+    patch(40, static_cast<std::uint32_t>(data_bytes));
+    if (!failed_ && std::fflush(file_) != 0) {
+        failed_ = true;
+        failure_ = std::strerror(errno);
+    }
+    if (std::fclose(file_) != 0 && !failed_) {
+        failed_ = true;
+        failure_ = std::strerror(errno);
+    }
+    file_ = nullptr;
+    if (failed_) throw std::runtime_error("cannot write the sound tape " + path_.string() + ": " + failure_);
+}
 
 SoundOutputOpener sound_output_opener() {
     return [](SoundBackend backend, const std::filesystem::path& tape_path,
