@@ -23,6 +23,26 @@ std::vector<std::string> split_words(const std::string& text) {
     return words;
 }
 
+// Words, where a word in double quotes may hold spaces: the instance id of a
+// gauge placed from a panel is its name ("Autopilot controls").
+std::vector<std::string> split_quoted_words(const std::string& text) {
+    std::vector<std::string> words;
+    for (std::size_t at = text.find_first_not_of(" \t"); at != std::string::npos;
+         at = text.find_first_not_of(" \t", at)) {
+        if (text[at] == '"') {
+            const std::size_t close = text.find('"', at + 1);
+            if (close == std::string::npos) throw HostError("a quoted word must end with '\"'");
+            words.push_back(text.substr(at + 1, close - at - 1));
+            at = close + 1;
+        } else {
+            const std::size_t end = text.find_first_of(" \t", at);
+            words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end;
+        }
+    }
+    return words;
+}
+
 // The text after the first `count` words of a line.
 std::string rest_after(const std::string& line, std::size_t count) {
     std::size_t at = 0;
@@ -156,7 +176,12 @@ void ScriptRunner::dump(const std::vector<std::string>& only) {
 void ScriptRunner::run_line(const std::string& raw) {
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::vector<std::string> all = split_words(line);
+    std::vector<std::string> all;
+    try {
+        all = split_quoted_words(line);
+    } catch (const HostError&) {
+        all = split_words(line);  // a text with a lone quote ("set" reads its text from the line itself)
+    }
     if (all.empty() || all[0].starts_with('#')) return;
     auto found = commands_.find(all[0]);
     if (found == commands_.end()) throw HostError("unknown command " + quoted(all[0]));

@@ -1,0 +1,123 @@
+#include "panelhost/sim/event_table.h"
+
+#include <algorithm>
+
+namespace panelhost {
+
+namespace {
+
+// One row per key event, in event order. Tokens by number; "toggles" flips
+// a token between 0 and 1.
+const std::vector<EventRow> table = {
+    {0x10018, "strobe lights", "toggles the strobe lights (11)"},
+    {0x1001C, "ATC window", "logged only: the simulator's ATC window is not part of the panel"},
+    {0x1002C, "autopilot master", "toggles the autopilot master (103)"},
+    {0x10047, "pitch trim down", "steps the pitch trim (783) nose down"},
+    {0x1004F, "pitch trim up", "steps the pitch trim (783) nose up"},
+    {0x10070, "ADF hundreds up", "steps the ADF frequency's hundreds digit up (16), wrapping"},
+    {0x10071, "ADF tens up", "steps the ADF frequency's tens digit up (16), wrapping"},
+    {0x10072, "ADF units up", "steps the ADF frequency's units digit up (16), wrapping"},
+    {0x10073, "transponder digit 1 up", "steps the first transponder digit up (38), 0 to 7"},
+    {0x10074, "transponder digit 2 up", "steps the second transponder digit up (38), 0 to 7"},
+    {0x10075, "transponder digit 3 up", "steps the third transponder digit up (38), 0 to 7"},
+    {0x10076, "transponder digit 4 up", "steps the fourth transponder digit up (38), 0 to 7"},
+    {0x1007E, "course down", "steps the course (45) down a degree, wrapping"},
+    {0x1007F, "course up", "steps the course (45) up a degree, wrapping"},
+    {0x10082, "ADF hundreds down", "steps the ADF frequency's hundreds digit down (16), wrapping"},
+    {0x10083, "ADF tens down", "steps the ADF frequency's tens digit down (16), wrapping"},
+    {0x10084, "ADF units down", "steps the ADF frequency's units digit down (16), wrapping"},
+    {0x100AA, "pitch trim command", "moves the pitch trim (783) toward the position it names"},
+    {0x100B4, "set course", "sets the selected course (854) to the value"},
+    {0x100BA, "roll couple", "toggles roll couple (110)"},
+    {0x100BC, "approach", "toggles the approach mode (112)"},
+    {0x100BD, "heading mode", "toggles the heading mode (106)"},
+    {0x100BE, "altitude hold", "toggles the altitude hold (108)"},
+    {0x100BF, "pitch couple", "toggles pitch couple (104)"},
+    {0x100C0, "reverse course", "toggles reverse course (113)"},
+    {0x100C1, "vertical mode", "toggles the vertical mode (105)"},
+    {0x100D6, "panel lights", "toggles the panel lights (10)"},
+    {0x100D7, "landing lights", "toggles the landing lights (14)"},
+    {0x100D8, "quadrant event", "logged only: what the simulator does with it is not known; nothing the gauges read depends on it"},
+    {0x100DE, "flaps down a notch", "moves the flap lever (328) and flaps (330) one detent down"},
+    {0x100DF, "flaps up a notch", "moves the flap lever (328) and flaps (330) one detent up"},
+    {0x100E2, "pitch command", "turns the pitch attitude (78) a share of the way the command asks"},
+    {0x100E3, "roll command", "turns the bank (80) a share of the way the command asks"},
+    {0x100ED, "gate lever", "logged only: the gate lever's own position is the module's; what the simulator does with the event is not known"},
+    {0x10101, "yaw damper", "toggles the yaw damper (114)"},
+    {0x10106, "heading mode (autopilot panel)", "toggles the heading mode (106)"},
+    {0x10107, "altitude hold (autopilot panel)", "toggles the altitude hold (108)"},
+    {0x1010C, "airspeed hold off", "takes the airspeed hold out (115 = 0)"},
+    {0x10112, "back course (autopilot panel)", "toggles reverse course (113)"},
+    {0x10114, "altitude hold off", "takes the altitude hold out (108 = 0)"},
+    {0x10115, "roll couple off", "takes roll couple out (110 = 0)"},
+    {0x10116, "approach off", "takes the approach out (111 and 112 = 0)"},
+    {0x10117, "heading mode off", "takes the heading mode out (106 = 0)"},
+    {0x10118, "pitch mode off", "takes the further pitch mode out (119 = 0)"},
+    {0x10119, "vertical mode off", "takes the vertical mode out (105 = 0)"},
+    {0x1011A, "pitch couple off", "takes pitch couple out (104 = 0)"},
+    {0x1011B, "reverse course off", "takes reverse course out (113 = 0)"},
+    {0x1011C, "throttle 1 set", "sets throttle lever 1 (558) from the value; torque and propeller speed follow"},
+    {0x1011D, "throttle 2 set", "sets throttle lever 2 (568) from the value; torque and propeller speed follow"},
+    {0x10128, "NAV 1 identifier", "known, nothing the gauges read changes: the station's identifier is heard in the simulator"},
+    {0x10129, "NAV 2 identifier", "known, nothing the gauges read changes: the station's identifier is heard in the simulator"},
+    {0x1012C, "ADF identifier", "known, nothing the gauges read changes: the station's identifier is heard in the simulator"},
+    {0x10131, "ADF identifier off", "known, nothing the gauges read changes: the station's identifier is heard in the simulator"},
+    {0x10143, "airspeed hold", "toggles the airspeed hold (115)"},
+    {0x10145, "go around", "toggles the go-around mode (124)"},
+    {0x10154, "kneeboard", "logged only: the simulator's kneeboard is not part of the panel"},
+    {0x10157, "heading bug up", "steps the heading bug (855, 107) up a degree, wrapping"},
+    {0x10158, "heading bug down", "steps the heading bug (855, 107) down a degree, wrapping"},
+    {0x1015B, "altimeter setting up", "steps the altimeter setting (75) up"},
+    {0x1015C, "altimeter setting down", "steps the altimeter setting (75) down"},
+    {0x10162, "airspeed hold step", "logged only: the simulator's own speed-hold step; no gauge reads what it changes"},
+    {0x10164, "autopilot altitude up", "steps the autopilot altitude (109) up 100 ft, 0 to 99,900"},
+    {0x10165, "autopilot altitude down", "steps the autopilot altitude (109) down 100 ft, 0 to 99,900"},
+    {0x10166, "vertical speed up", "steps the autopilot vertical speed up 100 ft/min, to 9,900"},
+    {0x10167, "vertical speed down", "steps the autopilot vertical speed down 100 ft/min, to -9,900"},
+    {0x1017F, "engine 1 fuel (mixture) set", "sets engine 1's fuel lever (560) from the value; the engine runs, lights or spools down over time"},
+    {0x10180, "engine 2 fuel (mixture) set", "sets engine 2's fuel lever (570) from the value; the engine runs, lights or spools down over time"},
+    {0x10183, "engine 1 propeller lever set", "sets engine 1's propeller (centre) lever (559) from the value; torque and propeller speed follow"},
+    {0x10184, "engine 2 propeller lever set", "sets engine 2's propeller (centre) lever (569) from the value; torque and propeller speed follow"},
+    {0x101AE, "throttle 1 back", "steps throttle lever 1 (558) back, into reverse down to -0.25"},
+    {0x101B3, "throttle 2 back", "steps throttle lever 2 (568) back, into reverse down to -0.25"},
+    {0x101F5, "set autopilot airspeed", "sets the autopilot airspeed (116) to the value"},
+    {0x101FA, "set heading bug", "sets the selected heading (855) to the value"},
+    {0x10215, "yaw damper on", "turns the yaw damper on (114 = 1)"},
+    {0x1021F, "gear up", "moves the gear handle up (331) and the legs follow"},
+    {0x10220, "gear down", "moves the gear handle down (331) and the legs follow"},
+    {0x1024C, "set autopilot altitude", "sets the autopilot altitude (109) to the value"},
+    {0x102BF, "beacon lights", "toggles the beacon lights (368)"},
+    {0x102C1, "battery master", "toggles the battery master (364); the buses follow"},
+    {0x102F5, "converter bus", "toggles the converter-fed bus (755)"},
+    {0x102FC, "engine 1 starter", "engages engine 1's starter (563); N2 (625) spools up over time"},
+    {0x102FD, "engine 2 starter", "engages engine 2's starter (573); N2 (644) spools up over time"},
+    {0x1030E, "reference bars up", "steps the standby horizon's reference bars (612) up"},
+    {0x1030F, "reference bars down", "steps the standby horizon's reference bars (612) down"},
+    {0x10311, "decision height up", "steps the decision height (615) up"},
+    {0x10312, "decision height down", "steps the decision height (615) down"},
+    {0x1033B, "alternator 1", "toggles alternator 1 (761); the buses follow"},
+    {0x1033C, "alternator 2", "toggles alternator 2 (763); the buses follow"},
+    {0x10347, "NAV/GPS", "toggles whether the GPS drives the navigation display (848)"},
+    {0x1034A, "wing lights", "toggles the wing lights (621)"},
+    {0x1034B, "navigation lights", "toggles the navigation lights (619)"},
+    {0x10380, "map", "logged only: the simulator's map window is not part of the panel"},
+    {0x10395, "ADF tenths down", "steps the ADF frequency's tenths digit down (18), wrapping"},
+    {0x10396, "ADF tenths up", "steps the ADF frequency's tenths digit up (18), wrapping"},
+    {0x10397, "transponder digit 1 down", "steps the first transponder digit down (38), 0 to 7"},
+    {0x10398, "transponder digit 2 down", "steps the second transponder digit down (38), 0 to 7"},
+    {0x10399, "transponder digit 3 down", "steps the third transponder digit down (38), 0 to 7"},
+    {0x1039A, "transponder digit 4 down", "steps the fourth transponder digit down (38), 0 to 7"},
+    {0x103BE, "engine 1 fuel valve", "toggles engine 1's fuel valve (895)"},
+    {0x103BF, "engine 2 fuel valve", "toggles engine 2's fuel valve (896)"},
+};
+
+}  // namespace
+
+const std::vector<EventRow>& aircraft_event_table() { return table; }
+
+const EventRow* find_event_row(host::EventId id) {
+    const auto found = std::find_if(table.begin(), table.end(), [id](const EventRow& row) { return row.id == id; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+}  // namespace panelhost
