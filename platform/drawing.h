@@ -6,7 +6,8 @@
 // transform applies); colours are opaque ARGB.
 //
 // On this system the drawing context is a DrawingContext that the host hangs
-// on the element; the pictures are drawn with Cairo.
+// on the element: a block of pixels the host shows; the pictures are drawn
+// into it with Cairo.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,11 @@ inline constexpr std::uint32_t drawing_context_magic = 0x57415244;  // "DRAW"
 
 struct DrawingContext {
     std::uint32_t magic = drawing_context_magic;
-    void* cairo_surface = nullptr;  // an ARGB32 image surface the host shows
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t stride = 0;  // bytes from one row to the next, at least 4 x width
+    // Premultiplied ARGB, one native 32-bit word a pixel (Cairo's ARGB32).
+    unsigned char* pixels = nullptr;
     // Counts the drawing calls made into the surface, so the host can tell
     // that (and how much) the gauge drew.
     std::uint64_t operations = 0;

@@ -97,7 +97,9 @@ class RadarPictureTest : public ::testing::Test {
 protected:
     RadarPictureTest() {
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 192, 192);
-        context_.cairo_surface = surface_;
+        context_.width = context_.height = 192;
+        context_.stride = static_cast<std::uint32_t>(cairo_image_surface_get_stride(surface_));
+        context_.pixels = cairo_image_surface_get_data(surface_);
         element_.header.kind = host::ElementKind::static_image;
         element_.header.image_size = {192, 192};
         element_.header.image_flags = 0x26 | host::image_flags::on_screen;
@@ -122,7 +124,7 @@ protected:
         screen.setup(&element_.header, 192, 192);
         fake_.seconds += 1.0;
         screen.refresh();
-        cairo_surface_flush(surface_);
+        cairo_surface_mark_dirty(surface_);
     }
 
     // Pixels of the picture, white-ish (the threat colour of an engine-off

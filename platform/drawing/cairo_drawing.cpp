@@ -91,19 +91,24 @@ struct Graphics::State {
     }
     void drew() {
         ++context->operations;
-        cairo_surface_mark_dirty(cairo_get_target(cr));
+        cairo_surface_flush(cairo_get_target(cr));
     }
 };
 
 std::unique_ptr<Graphics> Graphics::from_context(void* context) {
     auto* drawing = static_cast<DrawingContext*>(context);
-    if (drawing == nullptr || drawing->magic != drawing_context_magic || drawing->cairo_surface == nullptr)
+    if (drawing == nullptr || drawing->magic != drawing_context_magic || drawing->pixels == nullptr ||
+        drawing->width == 0 || drawing->height == 0 || drawing->width > 32767 || drawing->height > 32767 ||
+        drawing->stride < static_cast<std::uint32_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32,
+                                                                                   static_cast<int>(drawing->width))))
         return nullptr;
-    auto* surface = static_cast<cairo_surface_t*>(drawing->cairo_surface);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        drawing->pixels, CAIRO_FORMAT_ARGB32, static_cast<int>(drawing->width), static_cast<int>(drawing->height),
+        static_cast<int>(drawing->stride));
     auto state = std::make_unique<State>();
     state->context = drawing;
     state->cr = cairo_create(surface);
+    cairo_surface_destroy(surface);  // the drawing keeps its own reference
     if (cairo_status(state->cr) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(state->cr);
         return nullptr;
