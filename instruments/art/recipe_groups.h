@@ -21,6 +21,7 @@ RecipeGroup flight_controls_art();        // flaps, gear, hydraulics, brakes, pi
 RecipeGroup engine_art();                // engine instruments and lamps
 RecipeGroup autopilot_selector_art();     // autopilot and flight-director selector
 RecipeGroup autopilot_lights_art();       // autopilot light panel and manual autopilot
+RecipeGroup traffic_art();               // traffic display
 
 
 }  // namespace art
