@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "panelhost/core/panel_host.h"
+#include "panelhost/render/renderer.h"
 #include "panelhost/sim/traffic.h"
 #include "panelhost/testing/gauge_test.h"
 #include "platform/drawing.h"
@@ -151,6 +152,23 @@ TEST_F(RadarTest, ModeOneNamesTheAircraftByItsLabel) {
     host().hover(radar, screen_centre_x, screen_centre_y + 48);
     frames();
     EXPECT_EQ(host().under_cursor(radar)->tooltip, "ID: Pelmar 700 ALT: 0ft GS: 0kt TRK: 270\u00B0 DST: 7.5nm");
+}
+
+TEST_F(RadarTest, ThePanelShowsTheDrawnScreenOnceTheCoverLifts) {
+    GaugeInstance& radar = place_radar();
+    set(converter_bus_volts, 28.0);
+    panelhost::Renderer renderer;
+    // A point on the vertical spoke, halfway between the rings, and one in the black beside it.
+    const int spoke_x = screen_centre_x, spoke_y = screen_centre_y - 48;
+    for (bool on : {false, true}) {
+        if (on) click(radar, power_x, power_y);
+        frames();
+        const panelhost::Image picture = renderer.render_gauge(radar, 1.0, {});
+        const panelhost::Image::Pixel spoke = picture.pixel(spoke_x, spoke_y);
+        const panelhost::Image::Pixel beside = picture.pixel(spoke_x + 20, spoke_y);
+        EXPECT_EQ(spoke.green > 40 && spoke.red < 20, on) << "switched " << (on ? "on" : "off") << ": " << int(spoke.red) << "," << int(spoke.green);
+        EXPECT_LT(beside.green, 40);
+    }
 }
 
 }  // namespace
