@@ -33,9 +33,9 @@ void range_button(cairo_t* cr, double x, double y, bool up) {
     arrow(cr, x + 11.5, y + 8.5, 9, up);
 }
 
-void panel(Canvas& c) {
-    cairo_t* cr = c.cr();
-    panel_plate(cr, 0, 0, c.width(), c.height(), 8);
+// The whole 297 x 216 panel.
+void panel_face(cairo_t* cr) {
+    panel_plate(cr, 0, 0, 297, 216, 8);
     for (auto [x, y] : {Spot{10, 10}, Spot{287, 10}, Spot{10, 206}, Spot{287, 206}}) screw(cr, x, y, 4);
     // Bezel round the screen.
     const double cx = screen_x + screen_radius;
@@ -53,11 +53,15 @@ void panel(Canvas& c) {
     text(cr, "NM", 269.5, 110, 6.5, colours::white);
 }
 
-// Black inside the round screen, bezel in the corners.
+void panel(Canvas& c) { panel_face(c.cr()); }
+
+// Black inside the round screen; the corners carry on the panel around it.
 void screen(Canvas& c) {
     cairo_t* cr = c.cr();
-    set_colour(cr, colours::bezel);
-    cairo_paint(cr);
+    cairo_save(cr);
+    cairo_translate(cr, -screen_x, -screen_y);
+    panel_face(cr);
+    cairo_restore(cr);
     cairo_arc(cr, screen_radius, screen_radius, screen_radius, 0, 2 * M_PI);
     set_colour(cr, {0, 0, 0, 1});
     cairo_fill(cr);
