@@ -9,6 +9,8 @@
 
 #include "instruments/tests/fake_traffic.h"
 #include "instruments/traffic/traffic_collector.h"
+#include "panelhost/core/panel_host.h"
+#include "panelhost/sim/traffic.h"
 
 namespace {
 
@@ -44,6 +46,32 @@ void TrafficRefresh100(benchmark::State& state) {
     state.counters["aircraft"] = collector.count();
 }
 BENCHMARK(TrafficRefresh100);
+
+// One frame of a placed Radar that refreshes (token 1 at a multiple of 18):
+// the host's traffic of 100 aircraft collected and drawn, then the elements.
+void RadarFrameWithRefresh100(benchmark::State& state) {
+    panelhost::HostOptions options;
+    options.module_dir = GAU_MODULE_DIR;
+    options.aircraft_model = false;
+    options.sound = panelhost::SoundBackend::null;
+    panelhost::PanelHost host(options);
+    panelhost::Traffic& traffic = panelhost::traffic(host);
+    traffic.set_user({47.0, 8.0, 9000.0});
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        const double angle = i * 0.37;
+        traffic.put({.id = i + 1, .latitude = 47.0 + 0.15 * std::cos(angle), .longitude = 8.0 + 0.2 * std::sin(angle),
+                     .altitude = 3000.0 + 150.0 * i, .velocity_north = 120.0, .velocity_east = -80.0,
+                     .callsign = "TFC" + std::to_string(i)});
+    }
+    panelhost::GaugeInstance& radar = host.place("Pelmar_Instr!Radar");
+    host.variables().set(755, 28.0);
+    host.mouse(radar, 270, 30, 0x20000000);  // power on
+    for (auto _ : state) {
+        host.variables().set(1, 0.0);
+        host.run_frames(1);
+    }
+}
+BENCHMARK(RadarFrameWithRefresh100);
 
 }  // namespace
 

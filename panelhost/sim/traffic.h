@@ -22,12 +22,12 @@ struct TrafficAircraft {
     double latitude = 0.0;   // degrees
     double longitude = 0.0;  // degrees
     double altitude = 0.0;   // feet, true
-    std::optional<double> indicated_altitude;  // feet; the true altitude when not given
+    std::optional<double> indicated_altitude{};  // feet; the true altitude when not given
     double velocity_north = 0.0;  // knots
     double velocity_east = 0.0;   // knots
     double heading = 0.0;         // degrees true
     std::string callsign;         // "ATC ID"
-    std::optional<std::string> label;  // the aircraft's title; none reads as a null text
+    std::optional<std::string> label{};  // the aircraft's title; none reads as a null text
     bool engine_running = true;
 };
 

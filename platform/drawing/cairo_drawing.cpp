@@ -82,6 +82,22 @@ struct Graphics::State {
     cairo_matrix_t world{};
     cairo_antialias_t antialias = CAIRO_ANTIALIAS_NONE;
     TextRenderingHint hint = TextRenderingHint::system_default;
+    // The last font face made, kept while the font asked for stays the same
+    // (looking a face up is the slow part of drawing a label).
+    std::string face_family;
+    FontStyle face_style = FontStyle::regular;
+    cairo_font_face_t* face = nullptr;
+
+    cairo_font_face_t* font_face(const Font& font) {
+        if (face != nullptr && face_family == font.family && face_style == font.style) return face;
+        if (face != nullptr) cairo_font_face_destroy(face);
+        face = cairo_toy_font_face_create(
+            font.family, font.style == FontStyle::italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+            font.style == FontStyle::bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        face_family = font.family;
+        face_style = font.style;
+        return face;
+    }
 
     // Ready to draw in world coordinates.
     cairo_t* begin() {
@@ -122,6 +138,7 @@ Graphics::Graphics(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Graphics::~Graphics() {
     cairo_surface_flush(cairo_get_target(state_->cr));
     cairo_destroy(state_->cr);
+    if (state_->face != nullptr) cairo_font_face_destroy(state_->face);
 }
 
 void Graphics::scale_transform(float sx, float sy, MatrixOrder order) {
@@ -195,9 +212,7 @@ void Graphics::draw_string(const char* text, const Font& font, PointF origin, co
     cairo_t* cr = state_->begin();
     const double em = font_units(font);
     if (!(em > 0.0) || !std::isfinite(em)) return;
-    cairo_select_font_face(cr, font.family,
-                           font.style == FontStyle::italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           font.style == FontStyle::bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_face(cr, state_->font_face(font));
     cairo_set_font_size(cr, em);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, state_->hint == TextRenderingHint::anti_alias_grid_fit
