@@ -40,6 +40,7 @@ namespace image_flags {
 inline constexpr std::uint32_t transparent = 0x1;
 inline constexpr std::uint32_t erase = 0x2;
 inline constexpr std::uint32_t bright = 0x4;
+inline constexpr std::uint32_t drawing_context = 0x20;  // static elements: the host gives a drawing surface
 inline constexpr std::uint32_t smooth = 0x80;
 inline constexpr std::uint32_t panel_lit = 0x4000;
 inline constexpr std::uint32_t hidden = 0x40000000;
@@ -101,8 +102,9 @@ struct ElementHeader {
 
 struct StaticElement {
     ElementHeader header;
-    // For an element without an image the host may provide a drawing surface
-    // of `surface_size` (the gauge draws into it itself).
+    // With the drawing-context image flag the host provides a drawing context
+    // the gauge draws into itself, of the image's size (or of `surface_size`
+    // for an element without an image), and shows what is drawn over the image.
     Size surface_size{};
     void* surface = nullptr;
 };

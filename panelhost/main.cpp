@@ -14,6 +14,7 @@
 #include "panelhost/fly/fly.h"
 #include "panelhost/render/render_commands.h"
 #include "panelhost/sim/aircraft_model.h"
+#include "panelhost/sim/traffic.h"
 #include "panelhost/sound/sound_outputs.h"
 
 namespace {
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     app.add_option("--sound", sound, "Where the gauges' sounds go: null, live (the audio device), tape, recording")
         ->check(CLI::IsMember({"null", "live", "tape", "recording"}));
     app.add_option("--tape", tape, "The WAV file that --sound tape writes");
+    std::string traffic_file;
+    app.add_option("--traffic", traffic_file, "A traffic scenario: 'traffic ...' bench commands, one a line")
+        ->check(CLI::ExistingFile);
 
     auto* run = app.add_subcommand("run", "Run gauge bench scripts; each dump prints one JSON line");
     std::vector<std::string> scripts;
@@ -76,6 +80,8 @@ int main(int argc, char** argv) {
     try {
         panelhost::PanelHost host(host_options(module_dir, no_model, sound, tape));
         panelhost::attach_aircraft_model(host);
+        panelhost::Traffic& traffic = panelhost::traffic(host);
+        if (!traffic_file.empty()) panelhost::load_traffic_file(traffic, traffic_file);
         if (*run) {
             panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
             for (const std::string& path : scripts) runner.run_file(path);

@@ -22,6 +22,7 @@ RecipeGroup engine_art();                // engine instruments and lamps
 RecipeGroup autopilot_selector_art();     // autopilot and flight-director selector
 RecipeGroup autopilot_lights_art();       // autopilot light panel and manual autopilot
 RecipeGroup engine_controls_art();        // start panel, lever quadrant, shut-down
+RecipeGroup traffic_art();               // traffic display
 
 
 }  // namespace art

@@ -53,6 +53,7 @@ extern host::GaugeHeader oat_indicator_gauge;
 extern host::GaugeHeader homing_indicator_gauge;
 extern host::GaugeHeader breguet_timer_gauge;
 extern host::GaugeHeader annunciator_gauge;
+extern host::GaugeHeader radar_gauge;
 
 extern host::GaugeHeader engine_n2_gauge;
 extern host::GaugeHeader propeller_rpm_gauge;

@@ -81,7 +81,7 @@ host::GaugeHeader* const registered_gauges[] = {
     &pelmar::voltmeter_ac_gauge,
     &pelmar::voltmeter_switch_gauge,
     &pelmar::annunciator_gauge,
-    // Radar,
+    &pelmar::radar_gauge,
     &pelmar::master_battery_switch_gauge,
     &pelmar::landing_lights_switch_gauge,
     &pelmar::panel_lights_button_gauge,

@@ -9,6 +9,7 @@
 #include "panelhost/render/render_commands.h"
 #include "panelhost/render/renderer.h"
 #include "panelhost/sim/navigation_addon.h"
+#include "panelhost/sim/traffic.h"
 
 namespace panelhost {
 
@@ -87,6 +88,13 @@ void add_navigation_commands(ScriptRunner& runner, PanelHost& host) {
         version.major = static_cast<std::uint16_t>(parse_integer(words[0], "major version", 0, 65535));
         version.minor = static_cast<std::uint16_t>(parse_integer(words[1], "minor version", 0, 65535));
         host.platform().set_program_version(version);
+    });
+}
+
+void add_traffic_commands(ScriptRunner& runner, PanelHost& host) {
+    Traffic& simulated = traffic(host);
+    runner.add_command("traffic", [&simulated](const std::vector<std::string>& words, const std::string&) {
+        run_traffic_command(simulated, words);
     });
 }
 

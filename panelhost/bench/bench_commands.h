@@ -17,4 +17,9 @@ void add_picture_command(ScriptRunner& runner, PanelHost& host);
 //   host-version <major> <minor> | none    the version the host program's file carries
 void add_navigation_commands(ScriptRunner& runner, PanelHost& host);
 
+// Adds "traffic ..." (sim/traffic.h): the user's aircraft and the traffic
+// around it. The host's traffic is attached when the runner is made, so
+// gauges placed later find it.
+void add_traffic_commands(ScriptRunner& runner, PanelHost& host);
+
 }  // namespace panelhost

@@ -37,6 +37,37 @@ const char* window_action_name(WindowAction action) {
     return "unknown";
 }
 
+// What a gauge drew into an element's drawing context: how many drawing
+// calls so far, and its pixels by colour (each channel counted as on from
+// half brightness; pixels less than half opaque are "clear").
+json drawing(const platform::drawing::DrawingContext& context) {
+    std::uint64_t counts[9] = {};  // clear, then (red, green, blue) on/off as bits 4, 2, 1
+    for (std::uint32_t y = 0; y < context.height; ++y) {
+        const unsigned char* row = context.pixels + static_cast<std::size_t>(y) * context.stride;
+        for (std::uint32_t x = 0; x < context.width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + x * 4, sizeof pixel);
+            const std::uint32_t alpha = pixel >> 24;
+            if (alpha < 128) {
+                ++counts[0];
+                continue;
+            }
+            // Premultiplied: a channel is on when it is at least half the alpha.
+            const bool red = ((pixel >> 16) & 0xFF) * 2 >= alpha;
+            const bool green = ((pixel >> 8) & 0xFF) * 2 >= alpha;
+            const bool blue = (pixel & 0xFF) * 2 >= alpha;
+            ++counts[1 + (red ? 4 : 0) + (green ? 2 : 0) + (blue ? 1 : 0)];
+        }
+    }
+    const char* names[] = {"clear", "black", "blue", "green", "cyan", "red", "magenta", "yellow", "white"};
+    json pixels;
+    for (std::size_t i = 0; i < std::size(names); ++i) pixels[names[i]] = counts[i];
+    return {{"size", {context.width, context.height}},
+            {"operations", context.operations},
+            {"drawn", context.operations > 0},
+            {"pixels", pixels}};
+}
+
 json mouse_result(const MouseResult& result) {
     json out{{"help_id", result.help_id}, {"cursor", result.cursor}};
     out["rect"] = result.hit ? json(result.rect_index) : json(nullptr);
@@ -110,6 +141,7 @@ json dump_element(const GaugeInstance& instance, std::size_t index) {
             break;
     }
     out["image"] = state.image_drawn ? json(*state.image_drawn) : json(nullptr);
+    if (const platform::drawing::DrawingContext* context = drawing_context(element)) out["drawing"] = drawing(*context);
     return out;
 }
 

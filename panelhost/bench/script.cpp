@@ -161,6 +161,7 @@ ScriptRunner::ScriptRunner(PanelHost& host, std::ostream& out, ScriptOptions opt
     add_command("dump", [this](const auto& words, const auto&) { dump(words); });
     add_picture_command(*this, host_);
     add_navigation_commands(*this, host_);
+    add_traffic_commands(*this, host_);
 }
 
 void ScriptRunner::add_command(const std::string& name, Command command) { commands_[name] = std::move(command); }

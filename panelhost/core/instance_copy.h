@@ -7,11 +7,19 @@
 #include <vector>
 
 #include "host/gauge.h"
+#include "platform/drawing.h"
 
 namespace panelhost {
 
+// The pixels behind an element's drawing context.
+struct DrawingSurface {
+    platform::drawing::DrawingContext context;
+    std::vector<std::uint32_t> pixels;  // transparent black until the gauge draws
+};
+
 struct InstanceStorage {
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    std::vector<std::unique_ptr<DrawingSurface>> drawing_surfaces;
     std::unique_ptr<host::GaugeHeader> header;
     std::string parameters;
 

@@ -34,5 +34,8 @@ std::optional<std::size_t> hit_test(const std::vector<MouseNode>& nodes, const h
 
 // Expands a tool-tip text ("%1!s!", "%2!.0f!") with its arguments.
 std::string format_tooltip(const host::MouseRect& record, host::GaugeHeader* gauge);
+// The same text as the module's single-byte characters stand (format_tooltip
+// gives it as UTF-8).
+std::string format_ansi_tooltip(const host::MouseRect& record, host::GaugeHeader* gauge);
 
 }  // namespace panelhost

@@ -79,8 +79,12 @@ void entry_lookup_var(host::ModuleVar* var) {
 void entry_unregister_var_by_name(const char* name) {
     if (active && name) active->variables().unregister_named(name);
 }
-double entry_read_aircraft_variable(std::uint32_t, std::uint32_t, std::uint32_t) { return 0.0; }
-void* entry_get_host_interface(const char*) { return nullptr; }
+double entry_read_aircraft_variable(std::uint32_t variable, std::uint32_t unit, std::uint32_t index) {
+    return active ? active->read_aircraft_variable(variable, unit, index) : 0.0;
+}
+void* entry_get_host_interface(const char* name) {
+    return active && name ? active->host_interface(name) : nullptr;
+}
 
 template <typename Fn>
 host::HostEntry as_entry(Fn fn) {
@@ -131,9 +135,57 @@ void describe_element_data(const host::ElementHeader& element, ElementState& sta
     if (state.hidden) state.image_drawn.reset();
 }
 
+// A drawing context for a static element of the drawing-context flag: the
+// size of its image (or of its surface size without one), transparent until
+// the gauge draws; the pixels belong to the instance.
+void provide_drawing_surface(host::StaticElement& element, InstanceStorage& storage) {
+    element.surface = nullptr;
+    const host::Size size = element.header.image_size.width > 0 && element.header.image_size.height > 0
+                                ? element.header.image_size
+                                : element.surface_size;
+    constexpr std::int32_t largest = 4096;
+    if (size.width <= 0 || size.height <= 0 || size.width > largest || size.height > largest) return;
+    auto surface = std::make_unique<DrawingSurface>();
+    surface->pixels.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 0);
+    surface->context.width = static_cast<std::uint32_t>(size.width);
+    surface->context.height = static_cast<std::uint32_t>(size.height);
+    surface->context.stride = static_cast<std::uint32_t>(size.width) * 4;
+    surface->context.pixels = reinterpret_cast<unsigned char*>(surface->pixels.data());
+    element.surface_size = size;
+    element.surface = &surface->context;
+    storage.drawing_surfaces.push_back(std::move(surface));
+}
+
 }  // namespace
 
 PanelHost* active_host() { return active; }
+
+const platform::drawing::DrawingContext* drawing_context(const host::ElementHeader& element) {
+    if (element.kind != host::ElementKind::static_image) return nullptr;
+    const auto* context = static_cast<const platform::drawing::DrawingContext*>(
+        reinterpret_cast<const host::StaticElement&>(element).surface);
+    if (context == nullptr || context->magic != platform::drawing::drawing_context_magic) return nullptr;
+    return context;
+}
+
+void PanelHost::provide_host_interface(const std::string& name, void* object) {
+    if (object == nullptr) host_interfaces_.erase(name);
+    else host_interfaces_[name] = object;
+}
+
+void* PanelHost::host_interface(const std::string& name) const {
+    const auto found = host_interfaces_.find(name);
+    return found == host_interfaces_.end() ? nullptr : found->second;
+}
+
+double PanelHost::read_aircraft_variable(std::uint32_t variable, std::uint32_t unit, std::uint32_t index) const {
+    return aircraft_variables_ ? aircraft_variables_(variable, unit, index) : 0.0;
+}
+
+void* PanelHost::attached(const std::string& name) const {
+    const auto found = attachments_.find(name);
+    return found == attachments_.end() ? nullptr : found->second.get();
+}
 
 host::Size GaugeInstance::pixel_size() const {
     if (registered_size_.width > 0) return registered_size_;
@@ -305,6 +357,9 @@ void PanelHost::element_list_install(host::ElementHeader* root, std::uintptr_t) 
                                                    std::to_string(element->image_id));
             }
         }
+        if (element->kind == host::ElementKind::static_image &&
+            (element->image_flags & host::image_flags::drawing_context) != 0)
+            provide_drawing_surface(*reinterpret_cast<host::StaticElement*>(element), *instance->storage_);
         if (element->kind == host::ElementKind::needle) {
             auto* needle = reinterpret_cast<host::NeedleElement*>(element);
             if (needle->table && needle->row_count > 0)
@@ -518,6 +573,8 @@ void PanelHost::remove(GaugeInstance& instance) {
         // The module's own header and tree outlive the instance: take back what it lent them.
         header.parameters = nullptr;
         if (shared_root) lend_string_buffers(shared_root, {});
+        for (host::ElementHeader* element : instance.elements_)
+            if (drawing_context(*element) != nullptr) reinterpret_cast<host::StaticElement*>(element)->surface = nullptr;
     }
     --instance.module_->placed_instances;
     instances_by_id_.erase(instance.id_);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/gauge.h"
+#include "platform/drawing.h"
 #include "panelhost/core/sound_system.h"
 #include "panelhost/core/variables.h"
 
@@ -233,6 +234,19 @@ public:
     SoundSystem& sound_system();
     void set_aircraft_model(bool on) { options_.aircraft_model = on; }
 
+    // What the simulator offers the modules beyond tokens (sim/ provides it):
+    // objects that get_host_interface finds by name, and how
+    // read_aircraft_variable reads the user's aircraft (0 without a reader).
+    using AircraftVariableReader = std::function<double(std::uint32_t variable, std::uint32_t unit, std::uint32_t index)>;
+    void provide_host_interface(const std::string& name, void* object);
+    void* host_interface(const std::string& name) const;
+    void provide_aircraft_variables(AircraftVariableReader reader) { aircraft_variables_ = std::move(reader); }
+    double read_aircraft_variable(std::uint32_t variable, std::uint32_t unit, std::uint32_t index) const;
+    // Objects of the simulator attached to the host: alive as long as the
+    // host (past the removal of every gauge), found by name.
+    void attach(const std::string& name, std::shared_ptr<void> object) { attachments_[name] = std::move(object); }
+    void* attached(const std::string& name) const;
+
 private:
     void install_instance(GaugeInstance& instance);
     // Version 610: every placement works on the module's one header and tree;
@@ -260,12 +274,19 @@ private:
     std::uint64_t dropped_sounds_ = 0;
     std::unordered_map<std::string, GaugeInstance*> instances_by_id_;
     std::unordered_map<std::string, int> next_number_;  // per wanted id: where numbering goes on
+    std::map<std::string, void*> host_interfaces_;
+    AircraftVariableReader aircraft_variables_;
+    std::map<std::string, std::shared_ptr<void>> attachments_;
     GaugeInstance* current_ = nullptr;
     std::uint64_t frame_ = 0;
     std::uint64_t sequence_ = 0;
     // Last, so it ends first, while the clock and logs it reports to still stand.
     std::unique_ptr<HostPlatform> platform_;
 };
+
+// The drawing context the host gave a static element with the
+// drawing-context flag, or null.
+const platform::drawing::DrawingContext* drawing_context(const host::ElementHeader& element);
 
 // The host whose call into a module is in progress, or null. The entry
 // points of the host function table and the platform stand-ins reach their

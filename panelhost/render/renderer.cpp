@@ -359,6 +359,15 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
         case ElementKind::static_image: {
             cairo_surface_t* bitmap = image(state.image_id);
             if (bitmap) paint_image(cr, bitmap, x, y, state.image_flags);
+            // What the gauge drew itself lies over its image.
+            if (const platform::drawing::DrawingContext* drawn = drawing_context(*element)) {
+                cairo_surface_t* pixels = cairo_image_surface_create_for_data(
+                    drawn->pixels, CAIRO_FORMAT_ARGB32, static_cast<int>(drawn->width),
+                    static_cast<int>(drawn->height), static_cast<int>(drawn->stride));
+                cairo_set_source_surface(cr, pixels, x, y);
+                cairo_paint(cr);
+                cairo_surface_destroy(pixels);
+            }
             break;
         }
         case ElementKind::icon: {
