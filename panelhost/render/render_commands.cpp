@@ -109,9 +109,9 @@ bool RenderCommands::run(PanelHost& host) {
         const PanelProblems problems =
             render_panel_command(host, input_, output_, window_, all_windows_, settings_, std::cerr);
         if (strict_ && problems.configuration > 0)
-            throw HostError(input_ + ": " + std::to_string(problems.configuration) + " configuration errors");
+            throw HostError(input_ + ": configuration errors: " + std::to_string(problems.configuration));
         if (strict_modules_ && problems.missing_modules > 0)
-            throw HostError(input_ + ": " + std::to_string(problems.missing_modules) + " gauges of modules not installed");
+            throw HostError(input_ + ": gauges of modules not installed: " + std::to_string(problems.missing_modules));
         return true;
     }
     if (gauge_ != nullptr && gauge_->parsed()) {
