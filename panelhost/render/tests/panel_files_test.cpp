@@ -192,7 +192,9 @@ Window01=Mini Panel
 VIEW_FORWARD_WINDOWS=MAIN_PANEL
 [Window00]
 file_1024=main.bmp
+file=main_640.bmp
 file_1024_night=main_night.bmp
+file_night=main_640_night.bmp
 file_640=main_640.bmp
 size_mm=800
 windowsize_ratio=1.0
