@@ -408,12 +408,19 @@ std::string read_text(const fs::path& file, std::string& error) {
     return text ? *text : std::string{};
 }
 
-PanelConfig parse_file(const fs::path& file, const std::string& text, std::optional<std::pair<std::string, int>>& alias) {
-    Parser parser(file.string(), file.parent_path());
+// Parses a panel.cfg's text; `folder` is its panel folder.
+PanelConfig parse_text(const std::string& text, const std::string& file_name, const fs::path& folder,
+                       std::optional<std::pair<std::string, int>>& alias) {
+    Parser parser(file_name, folder);
     PanelConfig config = parser.parse(text);
-    config.path = file;
-    config.aircraft_folders.push_back(aircraft_folder_of(file.parent_path()));
+    config.aircraft_folders.push_back(aircraft_folder_of(folder));
     alias = parser.alias;
+    return config;
+}
+
+PanelConfig parse_file(const fs::path& file, const std::string& text, std::optional<std::pair<std::string, int>>& alias) {
+    PanelConfig config = parse_text(text, file.string(), file.parent_path(), alias);
+    config.path = file;
     return config;
 }
 
@@ -450,6 +457,21 @@ std::string follow_alias(PanelConfig& config, const std::string& name, int step,
     return {};
 }
 
+// [fltsim] alias=Other\panel: the panel folder of another aircraft, named
+// from the folder that holds the aircraft folders; aliases may lead on.
+void follow_aliases(PanelConfig& config, std::optional<std::pair<std::string, int>> alias, const std::string& file_name) {
+    std::set<fs::path> seen;
+    if (!config.path.empty()) seen.insert(fs::weakly_canonical(fs::absolute(config.path)));
+    for (int step = 0; alias; ++step) {
+        const auto [name, line] = *alias;
+        if (std::string failure = follow_alias(config, name, step, seen, alias); !failure.empty()) {
+            config.errors.push_back({config.path.empty() ? file_name : config.path.string(), line, "alias", failure});
+            config.windows.clear();
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 std::string ConfigError::text() const {
@@ -478,9 +500,9 @@ bool is_numberless_ident(const std::string& text) {
 }
 
 PanelConfig parse_panel_config(const std::string& text, const std::string& file_name, const fs::path& folder) {
-    Parser parser(file_name, folder);
-    PanelConfig config = parser.parse(text);
-    config.aircraft_folders.push_back(aircraft_folder_of(folder));
+    std::optional<std::pair<std::string, int>> alias;
+    PanelConfig config = parse_text(text, file_name, folder, alias);
+    follow_aliases(config, alias, file_name);
     return config;
 }
 
@@ -504,18 +526,7 @@ PanelConfig load_panel_config(const fs::path& path) {
     if (!error.empty()) throw HostError("cannot read panel configuration " + file.string() + ": " + error);
     std::optional<std::pair<std::string, int>> alias;
     PanelConfig config = parse_file(file, text, alias);
-
-    // [fltsim] alias=Other\panel: the panel folder of another aircraft, named
-    // from the folder that holds the aircraft folders.
-    std::set<fs::path> seen{fs::weakly_canonical(fs::absolute(file))};
-    for (int step = 0; alias; ++step) {
-        const auto [name, line] = *alias;
-        if (std::string failure = follow_alias(config, name, step, seen, alias); !failure.empty()) {
-            config.errors.push_back({config.path.string(), line, "alias", failure});
-            config.windows.clear();
-            break;
-        }
-    }
+    follow_aliases(config, alias, file.string());
     return config;
 }
 

@@ -401,7 +401,13 @@ window_pos=0.375,0.25
     }
 }
 
-TEST_F(PanelFilesTest, AliasesThatCannotBeFollowedSaySo) {
+TEST_F(PanelFilesTest, AliasesAreFollowedFromTextAndThoseThatCannotBeSaySo) {
+    write("Donor/panel/panel.cfg", "[Window00]\nsize_mm=10,10\n");
+    std::istringstream in("[fltsim]\nalias=donor\\PANEL\n");
+    const PanelConfig streamed = parse_panel_config(in, "streamed.cfg", root / "Copy/panel");
+    ASSERT_EQ(streamed.windows.size(), 1u) << messages(streamed.errors).front();
+    EXPECT_EQ(streamed.path, root / "Donor/panel/panel.cfg");
+
     write("Loop/panel/panel.cfg", "[fltsim]\nalias=Loop2\\panel\n");
     write("Loop2/panel/panel.cfg", "[fltsim]\nalias=Loop\\panel\n");
     write("Away/panel/panel.cfg", "[fltsim]\nalias=..\\..\\elsewhere\n");
