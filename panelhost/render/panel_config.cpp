@@ -783,10 +783,11 @@ void Panel::draw_window(cairo_t* cr, Renderer& renderer, const Window& window, c
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         if (lighting.night && !night_bitmap) {
-            // Darken the bitmap as the plain colour is darkened, its holes kept.
+            // Darken the bitmap as the plain colour is darkened, through its
+            // own alpha so that its holes stay holes.
             cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
             cairo_set_source_rgb(cr, dark.red, dark.green, dark.blue);
-            cairo_paint(cr);
+            cairo_mask_surface(cr, bitmap.surface(), 0, 0);
         }
         cairo_pop_group_to_source(cr);
         cairo_paint(cr);

@@ -388,7 +388,7 @@ window_pos=0.375,0.25
     // pop-up's (35..45, 15..25) over it: both show the dark behind the panel.
     const std::vector<std::pair<bool, std::vector<Probe>>> cases = {
         {false, {{5, 5, 100, 200, 100}, {25, 15, 5, 5, 8}, {32, 12, 250, 250, 0}, {40, 20, 5, 5, 8}}},
-        {true, {{5, 5, 200, 50, 50}, {25, 15, 5, 5, 8}}},
+        {true, {{5, 5, 200, 50, 50}, {25, 15, 5, 5, 8}, {40, 20, 5, 5, 8}}},  // the pop-up darkened, its hole kept
     };
     for (const auto& [night, probes] : cases) {
         const Image picture = panel.render(renderer, 1.0, {.night = night});
