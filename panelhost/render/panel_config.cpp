@@ -656,6 +656,12 @@ Panel::Panel(PanelHost& host, PanelConfig config)
                 error(line.line, line.key, "bitmap not found: " + missing);
         }
     }
+    // Messages in the order of the lines they name, each file in turn.
+    std::map<std::string, std::size_t> file_rank;
+    for (const ConfigError& e : errors_) file_rank.emplace(e.file, file_rank.size());
+    std::stable_sort(errors_.begin(), errors_.end(), [&](const ConfigError& a, const ConfigError& b) {
+        return std::pair(file_rank.at(a.file), a.line) < std::pair(file_rank.at(b.file), b.line);
+    });
 }
 
 Panel::~Panel() {

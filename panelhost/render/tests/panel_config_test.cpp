@@ -174,6 +174,10 @@ position=8
 size_mm=1000,100
 ident=250
 window_size=1.0,0.2
+[Window04]
+size_mm=10,10
+ident=MINIPANEL
+visible=0
 )"));
     }
     bool visible(std::size_t index) const { return panel->windows()[index].visible; }
@@ -229,6 +233,7 @@ TEST_F(PanelWindowsTest, WindowsSitOnTheScreenOfTheMainWindow) {
     EXPECT_EQ(panel->find_window("Window03"), &panel->windows()[3]);
     EXPECT_EQ(panel->find_window("radios"), &panel->windows()[1]);
     EXPECT_EQ(panel->find_window("OVERHEAD_PANEL"), &panel->windows()[3]);
+    EXPECT_EQ(panel->find_window("minipanel"), &panel->windows()[4]) << "a window without a number, by its name";
     EXPECT_EQ(panel->find_window("nothing"), nullptr);
 }
 

@@ -358,9 +358,9 @@ gauge05=!Airspeed, 0, 0
     }
     EXPECT_EQ(messages(panel.errors()),
               (std::vector<std::string>{
-                  "<root>/g/panel/panel.cfg:8: gauge05: expected Module!Gauge or Module, got '!Airspeed'",
                   "<root>/g/panel/panel.cfg:7: gauge04: Pelmar_Instr!NoSuchGauge: module 'Pelmar_Instr' has no gauge "
-                  "'NoSuchGauge'"}));
+                  "'NoSuchGauge'",
+                  "<root>/g/panel/panel.cfg:8: gauge05: expected Module!Gauge or Module, got '!Airspeed'"}));
 }
 
 TEST_F(PanelFilesTest, BlackInBitmapsShowsWhatIsBehindAndTheNightBitmapIsDrawnAtNight) {
