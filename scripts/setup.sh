@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
-  libcairo2-dev libpango1.0-dev libsdl2-dev fontconfig
+  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libsdl2-dev fontconfig
   fonts-dseg fonts-liberation
   espeak-ng sox ffmpeg
 )

@@ -5,13 +5,19 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "panelhost/core/module.h"
+#include "panelhost/render/panel_bitmap.h"
+#include "panelhost/render/panel_files.h"
+
 namespace panelhost {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct NamedIdent {
     const char* name;
@@ -24,15 +30,24 @@ constexpr NamedIdent named_idents[] = {
     {"ANNUNCIATOR2_PANEL", 150}, {"IFR_MAIN_PANEL", 175},     {"COLLECTIVE_PANEL", 200},
     {"GPS_PANEL", 225},          {"OVERHEAD_PANEL", 250},
 };
+// Window names of the simulator's own that no gauge here opens by number.
+constexpr const char* numberless_idents[] = {"MINIPANEL"};
 
-// Keys of the simulator's window sections that only matter to its own
-// window manager: accepted and ignored.
+// Keys of the simulator's window sections that only matter to its own window
+// manager, or to screens and views a 2-D picture does not have: read, not drawn.
 const std::set<std::string> ignored_window_keys = {
-    "nomenu", "zorder", "sizeable", "window_size_ratio", "type", "child_3d", "render_3d_window",
-    "always_visible", "transparent", "alpha_blend", "no_luminous", "nonsquare", "windowed",
+    "nomenu",         "sizeable",      "window_size_ratio", "windowsize_ratio", "type",
+    "child_3d",       "render_3d_window", "always_visible", "transparent",      "alpha_blend",
+    "no_luminous",    "nonsquare",     "windowed",          "file_640",         "file_640_night",
+    "sizebitmap",     "hidden_dialog", "pixel_size",
 };
-// Sections we read nothing from.
-const std::set<std::string> ignored_sections = {"views", "default view", "color", "fltsim", "version"};
+// Sections read for nothing, and families of them ([VCockpit01], [VPainting02]).
+const std::set<std::string> ignored_sections = {"views", "default view", "color", "version"};
+constexpr const char* ignored_section_families[] = {"vcockpit", "vpainting"};
+
+constexpr int max_design_units = 20000;
+constexpr double min_window_fraction = 0.01;
+constexpr int max_alias_steps = 8;
 
 std::string trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -43,6 +58,11 @@ std::string trim(std::string_view text) {
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
 }
 
@@ -78,35 +98,49 @@ std::string without_comment(const std::string& value) {
     return trim(value.substr(0, cut));
 }
 
-bool is_window_key(const std::string& key) {
-    return key.size() > 6 && key.compare(0, 6, "window") == 0 &&
-           std::all_of(key.begin() + 6, key.end(), [](unsigned char c) { return std::isdigit(c); });
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+// The number of "windowNN" (lower case), if it is one.
+std::optional<int> window_number(const std::string& key) {
+    if (!key.starts_with("window") || !all_digits(std::string_view(key).substr(6))) return std::nullopt;
+    return parse_int(key.substr(6));
+}
+
+// What the configuration's text says, line by line; windows and titles are
+// put together at the end.
 class Parser {
 public:
-    Parser(std::string file, std::filesystem::path folder) : file_(std::move(file)), folder_(std::move(folder)) {}
+    Parser(std::string file, fs::path folder) : file_(std::move(file)), folder_(std::move(folder)) {}
 
-    PanelConfig parse(std::istream& in) {
+    PanelConfig parse(const std::string& text) {
+        std::istringstream in(text);
         std::string line;
+        bool any_line = false;
         while (std::getline(in, line)) {
             ++line_number_;
-            take(trim(line));
+            line = trim(line);
+            if (!line.empty()) any_line = true;
+            take(line);
         }
-        return finish();
+        return finish(any_line);
     }
 
+    // The alias= of a [fltsim] section, with its line.
+    std::optional<std::pair<std::string, int>> alias;
+
 private:
-    void error(const std::string& message, int line = -1) {
-        config_.errors.push_back({file_, line < 0 ? line_number_ : line, message});
+    void error(const std::string& key, const std::string& message, int line = -1) {
+        config_.errors.push_back({file_, line < 0 ? line_number_ : line, key, message});
     }
 
     void take(const std::string& line) {
-        if (line.empty() || line[0] == ';' || line.rfind("//", 0) == 0) return;
+        if (line.empty() || line[0] == ';' || line.starts_with("//")) return;
         if (line[0] == '[') {
             const auto close = line.find(']');
             if (close == std::string::npos) {
-                error("section header without ']': " + line);
+                error("", "section header without ']': " + line);
                 section_ = Section::skipped;
                 return;
             }
@@ -115,21 +149,21 @@ private:
         }
         const auto equals = line.find('=');
         if (equals == std::string::npos) {
-            error("expected key=value: " + line);
+            error("", "expected key=value: " + line);
             return;
         }
         const std::string key = lower(trim(line.substr(0, equals)));
-        const std::string value = trim(line.substr(equals + 1));
+        const std::string value = without_comment(line.substr(equals + 1));
         switch (section_) {
             case Section::none:
-                error("'" + key + "' outside any section");
+                error(key, "outside any section");
                 break;
             case Section::titles:
-                if (!is_window_key(key)) {
-                    error("expected WindowNN=title in [Window Titles]: " + line);
-                    break;
-                }
-                titles_.emplace_back(key, without_comment(value));
+                if (auto number = window_number(key)) titles_[*number] = {value, line_number_};
+                else error(key, "expected WindowNN=title in [Window Titles]");
+                break;
+            case Section::fltsim:
+                if (key == "alias") alias = std::make_pair(value, line_number_);
                 break;
             case Section::window:
                 window_key(key, value);
@@ -142,42 +176,46 @@ private:
     void open_section(const std::string& name) {
         const std::string key = lower(name);
         current_ = nullptr;
+        section_ = Section::skipped;
         if (key == "window titles") {
             section_ = Section::titles;
-        } else if (is_window_key(key)) {
-            if (windows_.count(key)) {
-                error("duplicate section [" + name + "]; its lines are ignored");
-                section_ = Section::skipped;
+        } else if (key == "fltsim") {
+            section_ = Section::fltsim;
+        } else if (auto number = window_number(key)) {
+            if (windows_.count(*number)) {
+                error("[" + name + "]", "duplicate section; its lines are ignored");
                 return;
             }
             section_ = Section::window;
-            WindowConfig& window = windows_[key];
+            WindowConfig& window = windows_[*number];
             window.key = name;
+            window.number = *number;
             window.line = line_number_;
-            order_.push_back(key);
             current_ = &window;
-        } else if (ignored_sections.count(key) || key.rfind("vcockpit", 0) == 0) {
-            section_ = Section::skipped;
-        } else {
-            error("unknown section [" + name + "]; its lines are ignored");
-            section_ = Section::skipped;
+        } else if (!ignored_sections.count(key) &&
+                   std::none_of(std::begin(ignored_section_families), std::end(ignored_section_families),
+                                [&](const char* family) {
+                                    return key.starts_with(family) && all_digits(key.substr(std::string(family).size()));
+                                })) {
+            error("[" + name + "]", "unknown section; its lines are ignored");
         }
     }
 
+    // One to N numbers separated by commas.
     template <typename T, std::size_t N>
     std::optional<std::array<T, N>> numbers(const std::string& key, const std::string& value,
                                             std::optional<T> (*parse)(const std::string&), std::size_t at_least = N) {
-        const std::vector<std::string> parts = split(without_comment(value), ',');
+        const std::vector<std::string> parts = split(value, ',');
         std::array<T, N> result{};
         if (parts.size() < at_least || parts.size() > N) {
-            error(key + " needs " + (at_least == N ? std::to_string(N) : std::to_string(at_least) + " to " + std::to_string(N)) +
-                  " numbers: " + value);
+            error(key, "needs " + (at_least == N ? std::to_string(N) : std::to_string(at_least) + " to " + std::to_string(N)) +
+                           " numbers: " + value);
             return std::nullopt;
         }
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const auto number = parse(parts[i]);
             if (!number) {
-                error(key + ": '" + parts[i] + "' is not a number");
+                error(key, "'" + parts[i] + "' is not a number");
                 return std::nullopt;
             }
             result[i] = *number;
@@ -186,19 +224,28 @@ private:
         return result;
     }
 
+    void bitmap(BitmapFile& file, const std::string& key, const std::string& value) {
+        if (value.empty()) {
+            error(key, "no bitmap named");
+            return;
+        }
+        file = {key, value, find_ignoring_case(folder_, value), line_number_};
+    }
+
     void window_key(const std::string& key, const std::string& value) {
         WindowConfig& window = *current_;
-        if (key.rfind("gauge", 0) == 0 && key.size() > 5 &&
-            std::all_of(key.begin() + 5, key.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        if (key.starts_with("gauge") && all_digits(std::string_view(key).substr(5))) {
             gauge_line(window, key, value);
-        } else if (key == "file" || key == "file_1024") {
-            const std::string name = without_comment(value);
-            if (name.empty()) error("file: no bitmap named");
-            else window.background_file = folder_ / name;
+        } else if (key == "file_1024" || (key == "file" && window.background.key != "file_1024")) {
+            bitmap(window.background, key, value);
+        } else if (key == "file_1024_night" || (key == "file_night" && window.night_background.key != "file_1024_night")) {
+            bitmap(window.night_background, key, value);
+        } else if (key == "file" || key == "file_night") {
+            // file_1024 and file_1024_night are the ones drawn on screens of today.
         } else if (key == "background_color") {
             if (auto rgb = numbers<int, 3>(key, value, parse_int)) {
                 if (std::any_of(rgb->begin(), rgb->end(), [](int c) { return c < 0 || c > 255; }))
-                    error("background_color components must be 0 to 255: " + value);
+                    error(key, "components must be 0 to 255: " + value);
                 else
                     window.background_colour = Colour{static_cast<std::uint8_t>((*rgb)[0]),
                                                       static_cast<std::uint8_t>((*rgb)[1]),
@@ -208,35 +255,45 @@ private:
             if (auto size = numbers<int, 2>(key, value, parse_int, 1)) {
                 const int width = (*size)[0];
                 const int height = count_ == 2 ? (*size)[1] : 0;
-                if (width <= 0 || height < 0 || width > 20000 || height > 20000)
-                    error("size_mm out of range (1 to 20000): " + value);
+                if (width <= 0 || height < 0 || width > max_design_units || height > max_design_units)
+                    error(key, "out of range (1 to " + std::to_string(max_design_units) + "): " + value);
                 else
                     window.size = host::Size{width, height};
             }
         } else if (key == "position") {
-            const auto position = parse_int(without_comment(value));
-            if (!position || *position < 0 || *position > 8) error("position must be 0 to 8: " + value);
+            const auto position = parse_int(value);
+            if (!position || *position < 0 || *position > 8) error(key, "must be 0 to 8: " + value);
             else window.position = *position;
-        } else if (key == "window_pos" || key == "window_size") {
+        } else if (key == "window_pos") {
             if (auto pair = numbers<double, 2>(key, value, parse_double)) {
-                const bool size = key == "window_size";
-                const auto bad = [&](double v) { return size ? (v <= 0 || v > 1) : (v < -1 || v > 1); };
-                if (bad((*pair)[0]) || bad((*pair)[1])) {
-                    error(key + (size ? " must be fractions in (0, 1]: " : " must be fractions in [-1, 1]: ") + value);
-                } else {
-                    (size ? window.window_size : window.window_pos) = std::make_pair((*pair)[0], (*pair)[1]);
-                }
+                if (std::any_of(pair->begin(), pair->end(), [](double v) { return v < -1 || v > 1; }))
+                    error(key, "must be fractions of the screen from -1 to 1: " + value);
+                else
+                    window.window_pos = std::make_pair((*pair)[0], (*pair)[1]);
+            }
+        } else if (key == "window_size") {
+            // One number: the width, the height following the window's aspect.
+            if (auto pair = numbers<double, 2>(key, value, parse_double, 1)) {
+                const auto bad = [](double v) { return v < min_window_fraction || v > 1; };
+                if (bad((*pair)[0]) || (count_ == 2 && bad((*pair)[1])))
+                    error(key, "must be fractions of the screen from 0.01 to 1: " + value);
+                else
+                    window.window_size = std::make_pair((*pair)[0], count_ == 2 ? (*pair)[1] : 0.0);
             }
         } else if (key == "visible") {
-            const auto visible = parse_int(without_comment(value));
-            if (!visible || (*visible != 0 && *visible != 1)) error("visible must be 0 or 1: " + value);
+            const auto visible = parse_int(value);
+            if (!visible || (*visible != 0 && *visible != 1)) error(key, "must be 0 or 1: " + value);
             else window.visible = *visible == 1;
+        } else if (key == "zorder") {
+            const auto zorder = parse_int(value);
+            if (!zorder) error(key, "is not a whole number: " + value);
+            else window.zorder = *zorder;
         } else if (key == "ident") {
-            const auto ident = panel_ident(without_comment(value));
-            if (!ident) error("ident is neither a panel name nor a number: " + value);
-            else window.ident = *ident;
+            if (auto ident = panel_ident(value)) window.ident = *ident;
+            else if (is_numberless_ident(value)) window.ident_name = value;
+            else error(key, "is neither a panel name nor a number: " + value);
         } else if (!ignored_window_keys.count(key)) {
-            error("unknown key '" + key + "' ignored");
+            error(key, "unknown key ignored");
         }
     }
 
@@ -261,18 +318,18 @@ private:
         gauge.parameters = start < value.size() ? trim(value.substr(start)) : std::string{};
         gauge.module_gauge = fields[0];
         const auto bang = gauge.module_gauge.find('!');
-        if (bang == std::string::npos || bang == 0 || bang + 1 == gauge.module_gauge.size()) {
-            error(key + ": expected Module!Gauge, got '" + gauge.module_gauge + "'");
+        if (gauge.module_gauge.empty() || bang == 0 || (bang != std::string::npos && bang + 1 == gauge.module_gauge.size())) {
+            error(key, "expected Module!Gauge or Module, got '" + gauge.module_gauge + "'");
             return;
         }
         if (fields.size() < 3) {
-            error(key + ": needs a position: Module!Gauge, x, y[, width[, height]]");
+            error(key, "needs a position: Module!Gauge, x, y[, width[, height]]");
             return;
         }
         const auto x = parse_int(fields[1]);
         const auto y = parse_int(fields[2]);
         if (!x || !y) {
-            error(key + ": position '" + fields[1] + ", " + fields[2] + "' is not two numbers");
+            error(key, "position '" + fields[1] + ", " + fields[2] + "' is not two whole numbers");
             return;
         }
         gauge.x = *x;
@@ -280,8 +337,9 @@ private:
         for (std::size_t i = 3; i < fields.size(); ++i) {
             if (fields[i].empty()) continue;
             const auto size = parse_int(fields[i]);
-            if (!size || *size <= 0 || *size > 20000) {
-                error(key + ": " + (i == 3 ? "width" : "height") + " '" + fields[i] + "' is not a size from 1 to 20000");
+            if (!size || *size <= 0 || *size > max_design_units) {
+                error(key, std::string(i == 3 ? "width" : "height") + " '" + fields[i] + "' is not a size from 1 to " +
+                               std::to_string(max_design_units));
                 return;
             }
             (i == 3 ? gauge.width : gauge.height) = *size;
@@ -289,52 +347,145 @@ private:
         window.gauges.push_back(std::move(gauge));
     }
 
-    PanelConfig finish() {
-        std::set<std::string> taken;
-        for (const auto& [key, title] : titles_) {
-            auto found = windows_.find(key);
-            if (found == windows_.end()) {
-                error("[Window Titles] names " + key + " but there is no such section", 0);
+    PanelConfig finish(bool any_line) {
+        // The simulator creates Window00, Window01 ... and stops at the first
+        // number that has no section.
+        int expected = 0;
+        for (auto& [number, window] : windows_) {
+            if (number != expected) {
+                error(window.key, "not loaded: windows are taken from Window00 up to the first missing number, and Window" +
+                                      std::string(expected < 10 ? "0" : "") + std::to_string(expected) + " is missing",
+                      window.line);
                 continue;
             }
-            if (!taken.insert(key).second) continue;
-            found->second.title = title;
-            config_.windows.push_back(std::move(found->second));
+            ++expected;
+            if (auto title = titles_.find(number); title != titles_.end()) window.title = title->second.first;
+            if (!window.size && window.background.empty())
+                error(window.key, "has neither size_mm nor a bitmap: it has no size", window.line);
+            config_.windows.push_back(std::move(window));
         }
-        for (const std::string& key : order_)
-            if (!taken.count(key)) config_.windows.push_back(std::move(windows_[key]));
-        for (WindowConfig& window : config_.windows) {
-            if (!window.size) error(window.key + " has no size_mm; it takes its background's size", window.line);
+        for (const auto& [number, title] : titles_)
+            if (!windows_.count(number))
+                error("Window" + std::string(number < 10 ? "0" : "") + std::to_string(number),
+                      "[Window Titles] names a window that has no section", title.second);
+        if (!alias) {
+            if (!any_line) error("", "the file is empty: nothing to draw", 0);
+            else if (config_.windows.empty()) error("", "no 2-D windows ([WindowNN] sections): nothing to draw", 0);
+        } else if (!config_.windows.empty()) {
+            error("alias", "the panel is another aircraft's: this file's windows are not used", alias->second);
+            config_.windows.clear();
         }
         return std::move(config_);
     }
 
-    enum class Section { none, titles, window, skipped };
+    enum class Section { none, titles, fltsim, window, skipped };
 
     std::string file_;
-    std::filesystem::path folder_;
+    fs::path folder_;
     PanelConfig config_;
     int line_number_ = 0;
     Section section_ = Section::none;
     WindowConfig* current_ = nullptr;
-    std::map<std::string, WindowConfig> windows_;
-    std::vector<std::string> order_;
-    std::vector<std::pair<std::string, std::string>> titles_;
+    std::map<int, WindowConfig> windows_;
+    std::map<int, std::pair<std::string, int>> titles_;  // title and line by window number
     std::size_t count_ = 0;
 };
 
 constexpr Colour default_background{38, 42, 46};
 
+// The folder an aircraft's panel folder belongs to.
+fs::path aircraft_folder_of(const fs::path& panel_folder) {
+    std::error_code error;
+    fs::path folder = fs::absolute(panel_folder.empty() ? fs::path(".") : panel_folder, error);
+    folder = fs::weakly_canonical(folder, error);
+    return folder.has_parent_path() ? folder.parent_path() : folder;
+}
+
+std::string read_text(const fs::path& file, std::string& error) {
+    std::optional<std::string> bytes = read_bounded_file(file, max_panel_config_bytes, error);
+    if (!bytes) return {};
+    std::optional<std::string> text = decode_config_text(*bytes, error);
+    return text ? *text : std::string{};
+}
+
+// Parses a panel.cfg's text; `folder` is its panel folder.
+PanelConfig parse_text(const std::string& text, const std::string& file_name, const fs::path& folder,
+                       std::optional<std::pair<std::string, int>>& alias) {
+    Parser parser(file_name, folder);
+    PanelConfig config = parser.parse(text);
+    config.aircraft_folders.push_back(aircraft_folder_of(folder));
+    alias = parser.alias;
+    return config;
+}
+
+PanelConfig parse_file(const fs::path& file, const std::string& text, std::optional<std::pair<std::string, int>>& alias) {
+    PanelConfig config = parse_text(text, file.string(), file.parent_path(), alias);
+    config.path = file;
+    return config;
+}
+
+// The panel.cfg of a folder, or the file named, in any case.
+fs::path find_panel_file(const fs::path& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) return find_ignoring_case(path, "panel.cfg");
+    if (fs::exists(path, error) || !path.has_filename()) return path;
+    return find_ignoring_case(path.parent_path(), path.filename().string());
+}
+
+// Replaces `config` by the panel that `name` (an alias= of it) names; the
+// reason when it cannot.
+std::string follow_alias(PanelConfig& config, const std::string& name, int step, std::set<fs::path>& seen,
+                         std::optional<std::pair<std::string, int>>& alias) {
+    if (step == max_alias_steps) return "more than " + std::to_string(max_alias_steps) + " aliases in a row";
+    if (name.empty()) return "no panel folder named";
+    const fs::path aircraft = config.aircraft_folders.back();
+    const fs::path aircraft_root = aircraft.has_parent_path() ? aircraft.parent_path() : aircraft;
+    const fs::path target = find_ignoring_case(aircraft_root, name);
+    if (!lies_within(target, aircraft_root))
+        return "'" + name + "' lies outside " + aircraft_root.string() + ", the folder of the aircraft folders";
+    const fs::path file = find_panel_file(target);
+    if (!seen.insert(fs::weakly_canonical(fs::absolute(file))).second)
+        return "'" + name + "' leads back to a panel already read";
+    std::string error;
+    std::string text = read_text(file, error);
+    if (!error.empty()) return "'" + name + "': " + file.string() + " " + error;
+    PanelConfig aliased = parse_file(file, text, alias);
+    aliased.errors.insert(aliased.errors.begin(), config.errors.begin(), config.errors.end());
+    aliased.aircraft_folders.insert(aliased.aircraft_folders.begin(), config.aircraft_folders.begin(),
+                                    config.aircraft_folders.end());
+    config = std::move(aliased);
+    return {};
+}
+
+// [fltsim] alias=Other\panel: the panel folder of another aircraft, named
+// from the folder that holds the aircraft folders; aliases may lead on.
+void follow_aliases(PanelConfig& config, std::optional<std::pair<std::string, int>> alias, const std::string& file_name) {
+    std::set<fs::path> seen;
+    if (!config.path.empty()) seen.insert(fs::weakly_canonical(fs::absolute(config.path)));
+    for (int step = 0; alias; ++step) {
+        const auto [name, line] = *alias;
+        if (std::string failure = follow_alias(config, name, step, seen, alias); !failure.empty()) {
+            config.errors.push_back({config.path.empty() ? file_name : config.path.string(), line, "alias", failure});
+            config.windows.clear();
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 std::string ConfigError::text() const {
-    return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
+    std::string text = file;
+    if (line > 0) text += ":" + std::to_string(line);
+    text += ": ";
+    if (!key.empty()) text += key + ": ";
+    return text + message;
 }
 
 std::optional<std::uint32_t> panel_ident(const std::string& text) {
     const std::string name = trim(text);
     for (const NamedIdent& entry : named_idents)
-        if (name == entry.name) return entry.ident;
+        if (upper(name) == entry.name) return entry.ident;
     std::uint32_t value = 0;
     const char* end = name.data() + name.size();
     auto [ptr, error] = std::from_chars(name.data(), end, value);
@@ -342,33 +493,133 @@ std::optional<std::uint32_t> panel_ident(const std::string& text) {
     return value;
 }
 
-PanelConfig parse_panel_config(std::istream& in, const std::string& file_name, const std::filesystem::path& folder) {
-    return Parser(file_name, folder).parse(in);
+bool is_numberless_ident(const std::string& text) {
+    const std::string name = upper(trim(text));
+    return std::any_of(std::begin(numberless_idents), std::end(numberless_idents),
+                       [&](const char* known) { return name == known; });
 }
 
-PanelConfig load_panel_config(const std::filesystem::path& path) {
-    std::filesystem::path file = path;
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) file = path / "panel.cfg";
-    std::ifstream in(file);
-    if (!in) throw HostError("cannot open panel configuration " + file.string());
-    PanelConfig config = parse_panel_config(in, file.string(), file.parent_path());
-    config.path = file;
+PanelConfig parse_panel_config(const std::string& text, const std::string& file_name, const fs::path& folder) {
+    std::optional<std::pair<std::string, int>> alias;
+    PanelConfig config = parse_text(text, file_name, folder, alias);
+    follow_aliases(config, alias, file_name);
+    return config;
+}
+
+PanelConfig parse_panel_config(std::istream& in, const std::string& file_name, const fs::path& folder) {
+    std::string bytes;
+    char buffer[65536];
+    while (bytes.size() <= max_panel_config_bytes && in.read(buffer, sizeof buffer).gcount() > 0)
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > max_panel_config_bytes)
+        throw HostError(file_name + ": is larger than " + std::to_string(max_panel_config_bytes >> 20) + " MiB");
+    std::string error;
+    std::optional<std::string> text = decode_config_text(bytes, error);
+    if (!text) throw HostError(file_name + ": " + error);
+    return parse_panel_config(*text, file_name, folder);
+}
+
+PanelConfig load_panel_config(const fs::path& path) {
+    fs::path file = find_panel_file(path);
+    std::string error;
+    std::string text = read_text(file, error);
+    if (!error.empty()) throw HostError("cannot read panel configuration " + file.string() + ": " + error);
+    std::optional<std::pair<std::string, int>> alias;
+    PanelConfig config = parse_file(file, text, alias);
+    follow_aliases(config, alias, file.string());
     return config;
 }
 
 // ---------------------------------------------------------------------------
 // Panel
 
+namespace {
+
+// A length in design units as a whole number, whatever the double.
+int to_units(double value) {
+    constexpr double limit = 1e8;
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::lround(std::clamp(value, -limit, limit)));
+}
+
+struct Extent {
+    double width = 0, height = 0;
+};
+
+}  // namespace
+
 host::Size Panel::Window::design_size() const {
     host::Size size = config.size.value_or(host::Size{});
-    if (!background.empty()) {
-        if (size.width <= 0) return {background.width(), background.height()};
+    const Image& bitmap = background.empty() ? night_background : background;
+    if (!bitmap.empty()) {
+        if (size.width <= 0) return {bitmap.width(), bitmap.height()};
         if (size.height <= 0)
-            size.height = static_cast<int>(std::lround(static_cast<double>(size.width) * background.height() / background.width()));
+            size.height = to_units(static_cast<double>(size.width) * bitmap.height() / bitmap.width());
     }
     if (size.height <= 0) size.height = size.width;
     return size;
+}
+
+void Panel::error(int line, const std::string& key, const std::string& message, ConfigError::Kind kind) {
+    const std::string file = config_.path.empty() ? std::string("panel") : config_.path.string();
+    errors_.push_back({file, line, key, message, kind});
+}
+
+std::size_t Panel::count(ConfigError::Kind kind) const {
+    return static_cast<std::size_t>(
+        std::count_if(errors_.begin(), errors_.end(), [&](const ConfigError& e) { return e.kind == kind; }));
+}
+
+Image Panel::read_bitmap(const BitmapFile& file, const std::string& window_key) {
+    if (file.empty()) return {};
+    const std::string what = window_key + " " + file.key;
+    const bool inside = std::any_of(config_.aircraft_folders.begin(), config_.aircraft_folders.end(),
+                                    [&](const std::filesystem::path& folder) { return lies_within(file.path, folder); });
+    if (!inside) {
+        std::string folders;
+        for (const auto& folder : config_.aircraft_folders) folders += (folders.empty() ? "" : ", ") + folder.string();
+        error(file.line, file.key, "'" + file.name + "' is not read: it lies outside the aircraft's folders (" + folders + ")");
+        return {};
+    }
+    std::string reason;
+    std::optional<std::string> bytes = read_bounded_file(file.path, max_bitmap_bytes, reason);
+    Image image = bytes ? decode_panel_bitmap(*bytes, reason) : Image{};
+    if (image.empty()) error(file.line, file.key, "'" + file.name + "' (" + file.path.string() + ") " + reason);
+    return image;
+}
+
+GaugeInstance* Panel::place(const GaugeLine& line) {
+    const std::size_t bang = line.module_gauge.find('!');
+    std::string module = line.module_gauge.substr(0, bang);
+    const std::string gauge = bang == std::string::npos ? std::string{} : line.module_gauge.substr(bang + 1);
+    try {
+        if (host_.find_module(module) == nullptr) {
+            // Module files are named as on the simulator's platform: in any case.
+            const std::filesystem::path folder = host_.options().module_dir;
+            const std::filesystem::path found = find_ignoring_case(folder, module + ".gau");
+            std::error_code ignored;
+            if (!std::filesystem::is_regular_file(found, ignored)) {
+                error(line.line, line.key,
+                      "module '" + module + "' is not installed (no " + module + ".gau in " + folder.string() + ")",
+                      ConfigError::Kind::missing_module);
+                return nullptr;
+            }
+            module = found.stem().string();
+        }
+        std::string gauge_name = gauge;
+        if (gauge_name.empty()) {
+            const Module& loaded = host_.load_module(module);
+            if (loaded.gauges().empty() || loaded.gauges().front()->name == nullptr) {
+                error(line.line, line.key, "module '" + module + "' has no gauges");
+                return nullptr;
+            }
+            gauge_name = loaded.gauges().front()->name;
+        }
+        return &host_.place(module + "!" + gauge_name, {line.x, line.y, 0, 0}, line.parameters);
+    } catch (const std::exception& failure) {
+        error(line.line, line.key, line.module_gauge + ": " + failure.what());
+        return nullptr;
+    }
 }
 
 Panel::Panel(PanelHost& host, PanelConfig config)
@@ -387,36 +638,30 @@ Panel::Panel(PanelHost& host, PanelConfig config)
         if (auto panel = weak.lock(); panel && *panel) (*panel)->apply(request);
     });
 
-    const std::string file = config_.path.empty() ? std::string("panel") : config_.path.string();
     for (Window& window : windows_) {
-        if (!window.config.background_file.empty()) {
-            std::ifstream in(window.config.background_file, std::ios::binary);
-            std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            window.background = Image::from_png(bytes.data(), bytes.size());
-            if (window.background.empty())
-                errors_.push_back({file, window.config.line,
-                                   window.config.key + ": background " + window.config.background_file.string() +
-                                       " is missing or no PNG"});
-        }
+        window.background = read_bitmap(window.config.background, window.config.key);
+        window.night_background = read_bitmap(window.config.night_background, window.config.key);
         for (const GaugeLine& line : window.config.gauges) {
-            try {
-                GaugeInstance& instance = host_.place(line.module_gauge, {line.x, line.y, 0, 0}, line.parameters);
-                host::Box box{line.x, line.y, line.width.value_or(0), line.height.value_or(0)};
-                const host::Size own = instance.pixel_size();
-                if (box.width <= 0) box.width = line.height && own.height > 0
-                                                   ? static_cast<int>(std::lround(static_cast<double>(*line.height) * own.width / own.height))
-                                                   : static_cast<int>(instance.header().size_mm);
-                if (box.height <= 0)
-                    box.height = own.width > 0 ? static_cast<int>(std::lround(static_cast<double>(box.width) * own.height / own.width))
-                                               : box.width;
-                window.gauges.push_back({&instance, box});
-                for (const std::string& missing : instance.missing_images)
-                    errors_.push_back({file, line.line, line.key + ": bitmap not found: " + missing});
-            } catch (const std::exception& failure) {
-                errors_.push_back({file, line.line, line.key + " (" + line.module_gauge + "): " + failure.what()});
-            }
+            GaugeInstance* instance = place(line);
+            if (instance == nullptr) continue;
+            host::Box box{line.x, line.y, line.width.value_or(0), line.height.value_or(0)};
+            const host::Size own = instance->pixel_size();
+            if (box.width <= 0)
+                box.width = line.height && own.height > 0 ? to_units(static_cast<double>(*line.height) * own.width / own.height)
+                                                         : static_cast<int>(instance->header().size_mm);
+            if (box.height <= 0)
+                box.height = own.width > 0 ? to_units(static_cast<double>(box.width) * own.height / own.width) : box.width;
+            window.gauges.push_back({instance, box});
+            for (const std::string& missing : instance->missing_images)
+                error(line.line, line.key, "bitmap not found: " + missing);
         }
     }
+    // Messages in the order of the lines they name, each file in turn.
+    std::map<std::string, std::size_t> file_rank;
+    for (const ConfigError& e : errors_) file_rank.emplace(e.file, file_rank.size());
+    std::stable_sort(errors_.begin(), errors_.end(), [&](const ConfigError& a, const ConfigError& b) {
+        return std::pair(file_rank.at(a.file), a.line) < std::pair(file_rank.at(b.file), b.line);
+    });
 }
 
 Panel::~Panel() {
@@ -437,7 +682,9 @@ Panel::Window* Panel::find_window(std::uint32_t ident) {
 Panel::Window* Panel::find_window(const std::string& key_title_or_ident) {
     const std::string wanted = lower(key_title_or_ident);
     for (Window& window : windows_)
-        if (lower(window.config.key) == wanted || lower(window.config.title) == wanted) return &window;
+        if (lower(window.config.key) == wanted || lower(window.config.title) == wanted ||
+            (!window.config.ident_name.empty() && lower(window.config.ident_name) == wanted))
+            return &window;
     if (auto ident = panel_ident(key_title_or_ident)) return find_window(*ident);
     return nullptr;
 }
@@ -456,70 +703,100 @@ bool Panel::apply(const WindowRequest& request) {
     return found;
 }
 
-host::Size Panel::screen_size() const {
-    const Window* main = nullptr;
-    for (const Window& window : windows_)
+namespace {
+
+// The screen in design units of the main window, as doubles: no size of a
+// window can overflow it.
+Extent screen_extent(const std::vector<Panel::Window>& windows) {
+    const Panel::Window* main = nullptr;
+    for (const Panel::Window& window : windows)
         if (window.config.ident == 0u) {
             main = &window;
             break;
         }
-    if (main == nullptr && !windows_.empty()) main = &windows_.front();
-    host::Size size = main ? main->design_size() : host::Size{};
-    if (size.width <= 0 || size.height <= 0) return {1024, 768};
+    if (main == nullptr && !windows.empty()) main = &windows.front();
+    const host::Size design = main ? main->design_size() : host::Size{};
+    if (design.width <= 0 || design.height <= 0) return {1024, 768};
+    Extent screen{static_cast<double>(design.width), static_cast<double>(design.height)};
     // The main window keeps its design scale: when it covers only part of
-    // the screen, the screen is that much larger.
-    if (main->config.window_size) {
-        size.width = static_cast<int>(std::lround(size.width / main->config.window_size->first));
-        size.height = static_cast<int>(std::lround(size.height / main->config.window_size->second));
+    // the screen, the screen is that much larger. With its width alone, the
+    // screen is at least as tall as the 4:3 screens the panels were made for.
+    if (const auto& fraction = main->config.window_size) {
+        screen.width = design.width / fraction->first;
+        screen.height = fraction->second > 0 ? design.height / fraction->second
+                                             : std::max(screen.height, screen.width * 3 / 4);
     }
-    return size;
+    return screen;
+}
+
+}  // namespace
+
+host::Size Panel::screen_size() const {
+    const Extent screen = screen_extent(windows_);
+    return {to_units(screen.width), to_units(screen.height)};
 }
 
 host::Box Panel::screen_box(const Window& window) const {
-    const host::Size screen = screen_size();
+    const Extent screen = screen_extent(windows_);
     const host::Size design = window.design_size();
-    host::Box box{0, 0, design.width, design.height};
-    if (window.config.window_size) {
-        box.width = static_cast<int>(std::lround(window.config.window_size->first * screen.width));
-        box.height = static_cast<int>(std::lround(window.config.window_size->second * screen.height));
+    Extent size{static_cast<double>(design.width), static_cast<double>(design.height)};
+    if (const auto& fraction = window.config.window_size) {
+        size.width = fraction->first * screen.width;
+        size.height = fraction->second > 0 ? fraction->second * screen.height
+                                           : (design.width > 0 ? size.width * design.height / design.width : size.width);
     }
+    double x = 0, y = 0;
     if (window.config.window_pos) {
-        box.x = static_cast<int>(std::lround(window.config.window_pos->first * screen.width));
-        box.y = static_cast<int>(std::lround(window.config.window_pos->second * screen.height));
+        x = window.config.window_pos->first * screen.width;
+        y = window.config.window_pos->second * screen.height;
     } else {
         const int position = window.config.position.value_or(0);
-        const int column = position % 3;
-        const int row = position / 3;
-        box.x = (screen.width - box.width) * column / 2;
-        box.y = (screen.height - box.height) * row / 2;
+        x = (screen.width - size.width) * (position % 3) / 2;
+        y = (screen.height - size.height) * (position / 3) / 2;
     }
-    return box;
+    return {to_units(x), to_units(y), to_units(size.width), to_units(size.height)};
+}
+
+std::vector<const Panel::Window*> Panel::stacking_order() const {
+    std::vector<const Window*> order;
+    for (const Window& window : windows_) order.push_back(&window);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Window* a, const Window* b) { return a->config.zorder < b->config.zorder; });
+    return order;
 }
 
 void Panel::draw_window(cairo_t* cr, Renderer& renderer, const Window& window, const Lighting& lighting) const {
     const host::Size design = window.design_size();
     const ColourFactors dark = light_factors(lighting.night ? Light::dim : Light::day);
+    // At night the night bitmap as drawn, else the day bitmap darkened; black
+    // in either shows what lies behind the window. A window without a bitmap
+    // (or whose bitmap could not be read) is filled with its colour.
+    const bool night_bitmap = lighting.night && !window.night_background.empty();
+    const Image& bitmap = night_bitmap ? window.night_background : window.background;
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, design.width, design.height);
     cairo_clip(cr);
-    const Colour colour = window.config.background_colour.value_or(default_background);
-    cairo_set_source_rgb(cr, colour.red / 255.0 * dark.red, colour.green / 255.0 * dark.green,
-                         colour.blue / 255.0 * dark.blue);
-    cairo_paint(cr);
-    if (!window.background.empty()) {
-        cairo_save(cr);
-        cairo_scale(cr, static_cast<double>(design.width) / window.background.width(),
-                    static_cast<double>(design.height) / window.background.height());
-        cairo_set_source_surface(cr, window.background.surface(), 0, 0);
+    if (bitmap.empty()) {
+        const Colour colour = window.config.background_colour.value_or(default_background);
+        cairo_set_source_rgb(cr, colour.red / 255.0 * dark.red, colour.green / 255.0 * dark.green,
+                             colour.blue / 255.0 * dark.blue);
+        cairo_paint(cr);
+    } else {
+        cairo_push_group(cr);
+        cairo_scale(cr, static_cast<double>(design.width) / bitmap.width(),
+                    static_cast<double>(design.height) / bitmap.height());
+        cairo_set_source_surface(cr, bitmap.surface(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
-        if (lighting.night) {
-            // Darken the bitmap as the plain colour is darkened.
+        if (lighting.night && !night_bitmap) {
+            // Darken the bitmap as the plain colour is darkened, through its
+            // own alpha so that its holes stay holes.
             cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
             cairo_set_source_rgb(cr, dark.red, dark.green, dark.blue);
-            cairo_paint(cr);
+            cairo_mask_surface(cr, bitmap.surface(), 0, 0);
         }
-        cairo_restore(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_paint(cr);
     }
     for (const PlacedGauge& gauge : window.gauges) renderer.draw_gauge(cr, *gauge.instance, gauge.box, lighting);
     cairo_restore(cr);
@@ -531,7 +808,9 @@ Image blank_picture(double width, double height, double scale) {
     const double w = std::ceil(width * scale);
     const double h = std::ceil(height * scale);
     if (w < 1 || h < 1) throw HostError("nothing to draw: the picture has no size");
-    if (w > 16384 || h > 16384) throw HostError("picture would be larger than 16384 pixels a side");
+    if (w > 16384 || h > 16384)
+        throw HostError("the picture would be " + std::to_string(static_cast<long long>(w)) + " x " +
+                        std::to_string(static_cast<long long>(h)) + " pixels; at most 16384 a side");
     return Image(static_cast<int>(w), static_cast<int>(h));
 }
 }  // namespace
@@ -553,15 +832,15 @@ Image Panel::render(Renderer& renderer, double scale, const Lighting& lighting, 
     cairo_set_source_rgb(cr, 0.02, 0.02, 0.03);  // what lies behind the panel
     cairo_paint(cr);
     cairo_scale(cr, scale, scale);
-    for (const Window& window : windows_) {
-        if (!window.visible && !all_windows) continue;
-        const host::Box box = screen_box(window);
-        const host::Size design = window.design_size();
+    for (const Window* window : stacking_order()) {
+        if (!window->visible && !all_windows) continue;
+        const host::Box box = screen_box(*window);
+        const host::Size design = window->design_size();
         if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) continue;
         cairo_save(cr);
         cairo_translate(cr, box.x, box.y);
         cairo_scale(cr, static_cast<double>(box.width) / design.width, static_cast<double>(box.height) / design.height);
-        draw_window(cr, renderer, window, lighting);
+        draw_window(cr, renderer, *window, lighting);
         cairo_restore(cr);
     }
     cairo_destroy(cr);

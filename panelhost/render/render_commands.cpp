@@ -55,9 +55,9 @@ Lighting prepare_frame(PanelHost& host, const RenderSettings& settings) {
     return Lighting{.night = settings.night, .panel_lights = lights.value != 0};
 }
 
-int render_panel_command(PanelHost& host, const std::string& panel_path, const std::string& output,
-                         const std::string& window_name, bool all_windows, const RenderSettings& settings,
-                         std::ostream& err) {
+PanelProblems render_panel_command(PanelHost& host, const std::string& panel_path, const std::string& output,
+                                   const std::string& window_name, bool all_windows, const RenderSettings& settings,
+                                   std::ostream& err) {
     Panel panel(host, load_panel_config(panel_path));
     for (const ConfigError& error : panel.errors()) err << error.text() << '\n';
     const Lighting lighting = prepare_frame(host, settings);
@@ -72,7 +72,8 @@ int render_panel_command(PanelHost& host, const std::string& panel_path, const s
         picture = panel.render(renderer, settings.scale, lighting, all_windows);
     }
     picture.write_png(output);
-    return static_cast<int>(panel.errors().size());
+    return {static_cast<int>(panel.count(ConfigError::Kind::configuration)),
+            static_cast<int>(panel.count(ConfigError::Kind::missing_module))};
 }
 
 int render_gauge_command(PanelHost& host, const std::string& module_gauge, const std::string& parameters,
@@ -92,7 +93,8 @@ RenderCommands::RenderCommands(CLI::App& app) {
     panel_->add_option("output", output_, "PNG file to write")->required();
     panel_->add_option("--window", window_, "Only this window: WindowNN, its title or its ident");
     panel_->add_flag("--all-windows", all_windows_, "Draw closed windows too");
-    panel_->add_flag("--strict", strict_, "Fail when the panel has errors");
+    panel_->add_flag("--strict", strict_, "Fail when the configuration has errors");
+    panel_->add_flag("--strict-modules", strict_modules_, "Fail when a gauge's module is not installed");
     add_settings(panel_, settings_);
 
     gauge_ = app.add_subcommand("render-gauge", "Draw one gauge with given token values to a PNG");
@@ -104,8 +106,12 @@ RenderCommands::RenderCommands(CLI::App& app) {
 
 bool RenderCommands::run(PanelHost& host) {
     if (panel_ != nullptr && panel_->parsed()) {
-        const int errors = render_panel_command(host, input_, output_, window_, all_windows_, settings_, std::cerr);
-        if (strict_ && errors > 0) throw HostError(input_ + ": " + std::to_string(errors) + " errors");
+        const PanelProblems problems =
+            render_panel_command(host, input_, output_, window_, all_windows_, settings_, std::cerr);
+        if (strict_ && problems.configuration > 0)
+            throw HostError(input_ + ": configuration errors: " + std::to_string(problems.configuration));
+        if (strict_modules_ && problems.missing_modules > 0)
+            throw HostError(input_ + ": gauges of modules not installed: " + std::to_string(problems.missing_modules));
         return true;
     }
     if (gauge_ != nullptr && gauge_->parsed()) {

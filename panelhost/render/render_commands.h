@@ -34,11 +34,17 @@ struct RenderSettings {
 struct Lighting;
 Lighting prepare_frame(PanelHost& host, const RenderSettings& settings);
 
+// What render-panel found wrong: defects of the configuration, and gauges
+// whose modules are not installed.
+struct PanelProblems {
+    int configuration = 0;
+    int missing_modules = 0;
+};
 // Renders a panel (or one of its windows) to a PNG; reports the panel's
-// errors on `err`. Returns the number of errors reported.
-int render_panel_command(PanelHost& host, const std::string& panel, const std::string& output,
-                         const std::string& window, bool all_windows, const RenderSettings& settings,
-                         std::ostream& err);
+// errors on `err`.
+PanelProblems render_panel_command(PanelHost& host, const std::string& panel, const std::string& output,
+                                   const std::string& window, bool all_windows, const RenderSettings& settings,
+                                   std::ostream& err);
 // Renders one gauge alone to a PNG.
 int render_gauge_command(PanelHost& host, const std::string& module_gauge, const std::string& parameters,
                          const std::string& output, const RenderSettings& settings, std::ostream& err);
@@ -62,6 +68,7 @@ private:
     std::string parameters_;
     bool all_windows_ = false;
     bool strict_ = false;
+    bool strict_modules_ = false;
 };
 
 

@@ -72,7 +72,8 @@ file=stack.png
     EXPECT_DOUBLE_EQ(stack.window_size->second, 0.4);
     EXPECT_FALSE(stack.visible);
     EXPECT_EQ(stack.ident, 50u);
-    EXPECT_EQ(stack.background_file.filename(), "stack.png");
+    EXPECT_EQ(stack.background.path.filename(), "stack.png");
+    EXPECT_EQ(stack.background.line, 22);
 }
 
 TEST(PanelConfigTest, BadLinesAreReportedWithFileAndLineAndTheRestLoads) {
@@ -82,7 +83,7 @@ Window00=Main
 size_mm=800,600
 this line has no equals sign
 gauge00=Pelmar_Instr!Airspeed, 10, 10, 100, 100
-gauge01=NoBang, 10, 10
+gauge01=Module!, 10, 10
 gauge02=Pelmar_Instr!Airspeed, ten, 10
 gauge03=Pelmar_Instr!Airspeed, 10
 gauge04=Pelmar_Instr!Airspeed, 10, 10, -5
@@ -109,7 +110,8 @@ gauge05=Pelmar_Instr!Airspeed, 1, 2
         lines.push_back(error.line);
     }
     EXPECT_EQ(lines, expected_lines) << all_errors(config);
-    EXPECT_NE(all_errors(config).find("test.cfg:7: gauge01: expected Module!Gauge"), std::string::npos)
+    EXPECT_NE(all_errors(config).find("test.cfg:7: gauge01: expected Module!Gauge or Module, got 'Module!'"),
+              std::string::npos)
         << all_errors(config);
 }
 
@@ -117,8 +119,9 @@ TEST(PanelConfigTest, TitlesNamingNoSectionAndWindowsWithoutSizeAreReported) {
     const PanelConfig config = parse("[Window Titles]\nWindow00=Main\nWindow01=Ghost\n[Window00]\nident=0\n");
     ASSERT_EQ(config.windows.size(), 1u);
     const std::string errors = all_errors(config);
-    EXPECT_NE(errors.find("window01 but there is no such section"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("test.cfg:4: Window00 has no size_mm"), std::string::npos) << errors;
+    EXPECT_EQ(errors,
+              "test.cfg:4: Window00: has neither size_mm nor a bitmap: it has no size\n"
+              "test.cfg:3: Window01: [Window Titles] names a window that has no section\n");
 }
 
 TEST(PanelConfigTest, PanelIdentsByNameOrNumber) {
@@ -126,6 +129,7 @@ TEST(PanelConfigTest, PanelIdentsByNameOrNumber) {
         {"MAIN_PANEL", 0},     {"THROTTLE_PANEL", 10}, {"RADIO_STACK_PANEL", 50}, {"COMPASS_PANEL", 75},
         {"GPS_PANEL", 225},    {"OVERHEAD_PANEL", 250}, {"  75 ", 75},           {"12345", 12345},
         {"", std::nullopt},    {"RADIO", std::nullopt}, {"-3", std::nullopt},     {"50x", std::nullopt},
+        {"radio_stack_panel", 50}, {"MINIPANEL", std::nullopt},
     };
     for (const auto& [text, ident] : cases) EXPECT_EQ(panel_ident(text), ident) << "'" << text << "'";
 }
@@ -170,6 +174,10 @@ position=8
 size_mm=1000,100
 ident=250
 window_size=1.0,0.2
+[Window04]
+size_mm=10,10
+ident=MINIPANEL
+visible=0
 )"));
     }
     bool visible(std::size_t index) const { return panel->windows()[index].visible; }
@@ -225,6 +233,7 @@ TEST_F(PanelWindowsTest, WindowsSitOnTheScreenOfTheMainWindow) {
     EXPECT_EQ(panel->find_window("Window03"), &panel->windows()[3]);
     EXPECT_EQ(panel->find_window("radios"), &panel->windows()[1]);
     EXPECT_EQ(panel->find_window("OVERHEAD_PANEL"), &panel->windows()[3]);
+    EXPECT_EQ(panel->find_window("minipanel"), &panel->windows()[4]) << "a window without a number, by its name";
     EXPECT_EQ(panel->find_window("nothing"), nullptr);
 }
 

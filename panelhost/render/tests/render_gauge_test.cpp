@@ -263,8 +263,10 @@ TEST_F(DefaultPanelTest, RenderPanelCommandDrawsTheScreen) {
     settings.scale = 0.5;
     settings.night = true;
     settings.assignments = {"61=150", "10=1"};
-    const int count = render_panel_command(host(), default_panel().string(), file.string(), "", false, settings, errors);
-    EXPECT_EQ(count, 0) << errors.str();
+    const PanelProblems problems =
+        render_panel_command(host(), default_panel().string(), file.string(), "", false, settings, errors);
+    EXPECT_EQ(problems.configuration, 0) << errors.str();
+    EXPECT_EQ(problems.missing_modules, 0) << errors.str();
     ASSERT_TRUE(std::filesystem::exists(file));
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
