@@ -14,6 +14,7 @@
 #include "panelhost/render/renderer.h"
 #include "panelhost/sim/aircraft_model.h"
 #include "panelhost/sim/scenario.h"
+#include "panelhost/sim/traffic.h"
 #include "panelhost/sound/sound_outputs.h"
 
 namespace panelhost {
@@ -143,6 +144,7 @@ FlySummary fly(const FlyOptions& options, std::ostream& progress_out) {
         ++summary.events_per_gauge[gauge ? gauge->id() : "(scenario)"];
     });
 
+    traffic(host);  // the traffic interface, before a traffic display is placed
     Panel panel(host, load_panel_config(options.panel));
     for (const ConfigError& config_error : panel.errors()) summary.warnings.push_back(config_error.text());
 
