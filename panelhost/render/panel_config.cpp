@@ -526,13 +526,18 @@ void Panel::draw_window(cairo_t* cr, Renderer& renderer, const Window& window, c
 }
 
 namespace {
-Image blank_picture(double width, double height, double scale) {
+// The picture's pixel size, checked.
+std::pair<int, int> picture_size(double width, double height, double scale) {
     if (!std::isfinite(scale) || scale <= 0) throw HostError("render scale must be a positive number");
     const double w = std::ceil(width * scale);
     const double h = std::ceil(height * scale);
     if (w < 1 || h < 1) throw HostError("nothing to draw: the picture has no size");
     if (w > 16384 || h > 16384) throw HostError("picture would be larger than 16384 pixels a side");
-    return Image(static_cast<int>(w), static_cast<int>(h));
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+Image blank_picture(double width, double height, double scale) {
+    const auto [w, h] = picture_size(width, height, scale);
+    return Image(w, h);
 }
 }  // namespace
 
@@ -547,8 +552,16 @@ Image Panel::render_window(Renderer& renderer, const Window& window, double scal
 }
 
 Image Panel::render(Renderer& renderer, double scale, const Lighting& lighting, bool all_windows) const {
+    Image picture;
+    render_into(renderer, picture, scale, lighting, all_windows);
+    return picture;
+}
+
+void Panel::render_into(Renderer& renderer, Image& picture, double scale, const Lighting& lighting,
+                        bool all_windows) const {
     const host::Size screen = screen_size();
-    Image picture = blank_picture(screen.width, screen.height, scale);
+    const auto [width, height] = picture_size(screen.width, screen.height, scale);
+    if (picture.width() != width || picture.height() != height) picture = Image(width, height);
     cairo_t* cr = cairo_create(picture.surface());
     cairo_set_source_rgb(cr, 0.02, 0.02, 0.03);  // what lies behind the panel
     cairo_paint(cr);
@@ -565,7 +578,6 @@ Image Panel::render(Renderer& renderer, double scale, const Lighting& lighting, 
         cairo_restore(cr);
     }
     cairo_destroy(cr);
-    return picture;
 }
 
 }  // namespace panelhost

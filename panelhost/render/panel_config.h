@@ -139,6 +139,10 @@ public:
     Image render_window(Renderer& renderer, const Window& window, double scale, const Lighting& lighting) const;
     // The screen with the visible windows (or all of them) at `scale`.
     Image render(Renderer& renderer, double scale, const Lighting& lighting, bool all_windows = false) const;
+    // The same into a picture kept from frame to frame (made anew only when
+    // its size does not fit).
+    void render_into(Renderer& renderer, Image& picture, double scale, const Lighting& lighting,
+                     bool all_windows = false) const;
 
 private:
     PanelHost& host_;

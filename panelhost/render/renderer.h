@@ -41,6 +41,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host/gauge.h"
@@ -49,6 +50,8 @@
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _FcConfig FcConfig;
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
 
 namespace panelhost {
 
@@ -109,10 +112,22 @@ public:
     // when the module does not carry it or its bytes are no PNG.
     cairo_surface_t* get(std::uintptr_t resource_handle, std::uint32_t id, Light light = Light::day);
     host::Size size(std::uintptr_t resource_handle, std::uint32_t id);
-    void clear() { images_.clear(); }
+    // The bitmap already scaled by (scale_x, scale_y) with a good filter, then
+    // lit, so that drawing it at that scale samples it about 1:1. Scales are
+    // kept to 1/256; the plain bitmap when neither axis shrinks.
+    struct Scaled {
+        cairo_surface_t* surface = nullptr;
+        double scale_x = 1.0, scale_y = 1.0;  // of the surface against the plain bitmap
+    };
+    Scaled scaled(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x, double scale_y);
+    void clear() {
+        images_.clear();
+        scaled_.clear();
+    }
 
 private:
     std::map<std::tuple<std::uintptr_t, std::uint32_t, int>, Image> images_;
+    std::map<std::tuple<std::uintptr_t, std::uint32_t, int, int, int>, Image> scaled_;
 };
 
 // What the renderer draws for one gauge: elements in tree order, the states
@@ -151,7 +166,22 @@ public:
 
     BitmapCache& bitmaps() { return bitmaps_; }
 
+    // Placed gauges are kept drawn at the scale they were last drawn at and
+    // redrawn only when what they show changed (element states, positions,
+    // text and colours, lighting, scale); this makes the next draw of every
+    // gauge draw it afresh.
+    void forget_drawn();
+    // How many gauges the last draws redrew (since the count was taken).
+    std::size_t take_redrawn_count() { return std::exchange(redrawn_, 0); }
+
 private:
+    struct DrawnElement;
+    struct DrawnGauge;
+    // Whether the drawn gauge still shows what the instance shows now; brings it up to date.
+    static bool same_as_drawn(DrawnGauge& drawn, const GaugeInstance& instance, int light_key, double scale_x,
+                              double scale_y, double shift_x, double shift_y);
+    void paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id, Light light, double x, double y,
+                      std::uint32_t image_flags);
     void draw_element(cairo_t* cr, host::ElementHeader* element, const ElementState& state,
                       std::uintptr_t handle, const Lighting& lighting);
     void draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light);
@@ -159,6 +189,11 @@ private:
     double font_scale(const PangoFontDescription* font);
 
     BitmapCache bitmaps_;
+    std::map<const GaugeInstance*, std::unique_ptr<DrawnGauge>> drawn_;
+    std::size_t redrawn_ = 0;
+    PangoContext* text_context_ = nullptr;  // owned; reused for every string
+    PangoLayout* text_layout_ = nullptr;    // owned
+    std::string text_utf8_;                 // reused
     std::map<std::string, double> font_scales_;
     PangoFontMap* font_map_ = nullptr;  // shared, not owned
     FcConfig* font_config_ = nullptr;   // shared, not owned
