@@ -81,7 +81,9 @@ void HostFrame(benchmark::State& state) {
 }
 BENCHMARK(HostFrame);
 
-// A full render (every gauge redrawn) against a memcpy of the same size.
+// A full render against a memcpy of the same size: every gauge redraws its
+// moving layers over its kept static ones, as when every value moved. Cold:
+// every gauge drawn from nothing (the bitmaps already scaled).
 void RenderVsMemcpy(benchmark::State& state) {
     const double scale = static_cast<double>(state.range(0));
     DefaultPanel panel;
@@ -93,12 +95,12 @@ void RenderVsMemcpy(benchmark::State& state) {
     const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture.surface())) *
                               static_cast<std::size_t>(picture.height());
     std::vector<unsigned char> from(bytes, 1), to(bytes);
-    double render_seconds = 0, copy_seconds = 0;
+    double render_seconds = 0, cold_seconds = 0, copy_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         panel.frame();
-        renderer.forget_drawn();
         state.ResumeTiming();
+        renderer.redraw_all();
         auto start = Clock::now();
         panel.panel.render_into(renderer, picture, scale, day);
         render_seconds += seconds_since(start);
@@ -108,7 +110,16 @@ void RenderVsMemcpy(benchmark::State& state) {
         benchmark::ClobberMemory();
         copy_seconds += seconds_since(start);
     }
+    // Cold frames, after the others: they drop what the renderer keeps.
+    for (std::int64_t n = 0; n < std::max<std::int64_t>(1, state.iterations() / 4); ++n) {
+        renderer.forget_drawn();
+        const auto start = Clock::now();
+        panel.panel.render_into(renderer, picture, scale, day);
+        cold_seconds += seconds_since(start);
+    }
+    cold_seconds *= static_cast<double>(state.iterations()) / std::max<std::int64_t>(1, state.iterations() / 4);
     state.counters["render_vs_memcpy"] = render_seconds / copy_seconds;
+    state.counters["cold_vs_memcpy"] = cold_seconds / copy_seconds;
     state.counters["render_ms"] = render_seconds * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(RenderVsMemcpy)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -123,7 +134,7 @@ void UnchangedVsFull(benchmark::State& state) {
     panel.panel.render_into(renderer, picture, 1.0, day);
     double full_seconds = 0, unchanged_seconds = 0;
     for (auto _ : state) {
-        renderer.forget_drawn();
+        renderer.redraw_all();
         auto start = Clock::now();
         panel.panel.render_into(renderer, picture, 1.0, day);
         full_seconds += seconds_since(start);

@@ -308,6 +308,33 @@ BitmapCache::Scaled BitmapCache::scaled(std::uintptr_t resource_handle, std::uin
     return {surface, kept_x, kept_y};
 }
 
+cairo_surface_t* BitmapCache::placed(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x,
+                                     double scale_y, double phase_x, double phase_y) {
+    if (light == Light::bright) light = Light::day;
+    const int steps_x = static_cast<int>(std::lround(phase_x * 64)) % 64;
+    const int steps_y = static_cast<int>(std::lround(phase_y * 64)) % 64;
+    const auto key = std::make_tuple(resource_handle, id, static_cast<int>(light), std::llround(scale_x * 65536),
+                                     std::llround(scale_y * 65536), steps_x, steps_y);
+    if (auto found = placed_.find(key); found != placed_.end()) return found->second.surface();
+    Image made;
+    if (light != Light::day) {
+        cairo_surface_t* plain = placed(resource_handle, id, Light::day, scale_x, scale_y, phase_x, phase_y);
+        if (plain) made = lit_copy(plain, light);
+    } else if (cairo_surface_t* plain = get(resource_handle, id, Light::day)) {
+        const double shift_x = steps_x / 64.0, shift_y = steps_y / 64.0;
+        made = Image(static_cast<int>(std::ceil(shift_x + cairo_image_surface_get_width(plain) * scale_x)),
+                     static_cast<int>(std::ceil(shift_y + cairo_image_surface_get_height(plain) * scale_y)));
+        cairo_t* cr = cairo_create(made.surface());
+        cairo_translate(cr, shift_x, shift_y);
+        cairo_scale(cr, scale_x, scale_y);
+        cairo_set_source_surface(cr, plain, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    return placed_.emplace(key, std::move(made)).first->second.surface();
+}
+
 host::Size BitmapCache::size(std::uintptr_t resource_handle, std::uint32_t id) {
     cairo_surface_t* image = get(resource_handle, id);
     if (image == nullptr) return {};
@@ -386,12 +413,33 @@ std::string Renderer::font_file(const std::string& family) const {
 }
 
 void Renderer::paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id, Light light, double x, double y,
-                            std::uint32_t image_flags) {
+                            std::uint32_t image_flags, bool fixed) {
     cairo_surface_t* plain = bitmaps_.get(handle, id, Light::day);
     if (plain == nullptr) return;
-    // The art at the size it lands on the target, whatever turns it.
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
+    // Fixed upright art is kept drawn onto the target's pixel grid and copied.
+    const double left = m.xx * x + m.x0, top = m.yy * y + m.y0;
+    if (fixed && m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 && std::abs(left) < coordinate_limit &&
+        std::abs(top) < coordinate_limit &&
+        cairo_image_surface_get_width(plain) * m.xx < largest_picture_side &&
+        cairo_image_surface_get_height(plain) * m.yy < largest_picture_side) {
+        if ((image_flags & flags::transparent) == 0) {
+            cairo_rectangle(cr, x, y, cairo_image_surface_get_width(plain), cairo_image_surface_get_height(plain));
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_fill(cr);
+        }
+        const double pixel_x = std::floor(left), pixel_y = std::floor(top);
+        cairo_surface_t* art = bitmaps_.placed(handle, id, light, m.xx, m.yy, left - pixel_x, top - pixel_y);
+        if (art == nullptr) return;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, art, pixel_x, pixel_y);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+    }
+    // The art at the size it lands on the target, whatever turns it.
     const BitmapCache::Scaled art =
         bitmaps_.scaled(handle, id, light, std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
     if (art.surface == nullptr) return;
@@ -437,10 +485,11 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
 
     switch (element->kind) {
         case ElementKind::static_image:
-            paint_bitmap(cr, handle, state.image_id, light, x, y, state.image_flags);
+            paint_bitmap(cr, handle, state.image_id, light, x, y, state.image_flags, true);
             break;
         case ElementKind::icon:
-            if (state.image_drawn) paint_bitmap(cr, handle, *state.image_drawn, light, x, y, state.image_flags);
+            if (state.image_drawn)
+                paint_bitmap(cr, handle, *state.image_drawn, light, x, y, state.image_flags, true);
             break;
         case ElementKind::needle: {
             cairo_surface_t* bitmap = plain(state.image_id);
@@ -648,28 +697,44 @@ struct Renderer::DrawnElement {
     bool operator==(const DrawnElement&) const = default;
 };
 
-// A placed gauge as last drawn, on its own surface at the target's pixels.
+// A placed gauge as last drawn, on its own surface at the target's pixels,
+// over a kept drawing of its first `base_count` elements.
 struct Renderer::DrawnGauge {
     Image surface;
+    Image base;
+    std::size_t base_count = 0;
     std::vector<DrawnElement> elements;
     std::vector<std::string> texts;
     int light_key = -1;
     double scale_x = 0, scale_y = 0, shift_x = 0, shift_y = 0;
-    bool valid = false;
+    host::Box box{};          // on the target, whole pixels
+    bool valid = false;       // the record and the base stand for what was drawn
+    bool surface_valid = false;
 };
 
-void Renderer::forget_drawn() {
-    for (auto& [instance, drawn] : drawn_) drawn->valid = false;
+void Renderer::redraw_all() {
+    for (auto& [instance, drawn] : drawn_) drawn->surface_valid = false;
 }
 
-bool Renderer::same_as_drawn(DrawnGauge& drawn, const GaugeInstance& instance, int light_key, double scale_x,
-                             double scale_y, double shift_x, double shift_y) {
+void Renderer::forget_drawn() {
+    for (auto& [instance, drawn] : drawn_) drawn->valid = drawn->surface_valid = false;
+}
+
+std::optional<host::Box> Renderer::drawn_box(const GaugeInstance& instance) const {
+    auto found = drawn_.find(&instance);
+    if (found == drawn_.end() || !found->second->valid) return std::nullopt;
+    return found->second->box;
+}
+
+std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& instance, int light_key,
+                                   double scale_x, double scale_y, double shift_x, double shift_y) {
     const auto& elements = instance.elements();
     const auto& states = instance.states();
     const std::size_t count = std::min(elements.size(), states.size());
-    bool same = drawn.valid && drawn.light_key == light_key && drawn.scale_x == scale_x &&
-                drawn.scale_y == scale_y && drawn.shift_x == shift_x && drawn.shift_y == shift_y &&
-                drawn.elements.size() == count;
+    std::size_t first = count;
+    if (!(drawn.valid && drawn.light_key == light_key && drawn.scale_x == scale_x && drawn.scale_y == scale_y &&
+          drawn.shift_x == shift_x && drawn.shift_y == shift_y && drawn.elements.size() == count))
+        first = 0;
     drawn.light_key = light_key;
     drawn.scale_x = scale_x;
     drawn.scale_y = scale_y;
@@ -703,25 +768,25 @@ bool Renderer::same_as_drawn(DrawnGauge& drawn, const GaugeInstance& instance, i
         now.offset_y = state.offset_y;
         // NaN never equals itself: such an element is simply drawn again.
         if (!(drawn.elements[i] == now)) {
-            same = false;
+            first = std::min(first, i);
             drawn.elements[i] = now;
         }
         if (drawn.texts[i] != state.text) {
-            same = false;
+            first = std::min(first, i);
             drawn.texts[i] = state.text;
         }
     }
-    drawn.valid = true;
-    return same;
+    return first;
 }
 
-void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting) {
+bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting) {
     const host::Size own = gauge_pixel_size(instance);
-    if (own.width <= 0 || own.height <= 0) return;
+    if (own.width <= 0 || own.height <= 0) {
+        if (auto found = drawn_.find(&instance); found != drawn_.end()) found->second->valid = false;
+        return false;
+    }
     const double scale_x = box.width > 0 ? static_cast<double>(box.width) / own.width : 1.0;
     const double scale_y = box.height > 0 ? static_cast<double>(box.height) / own.height : scale_x;
-    const GaugePicture picture{instance.elements(), instance.states(),
-                               instance.module() ? instance.module()->resource_handle() : 0};
 
     // Where the gauge lands on the target: kept drawn when it lands upright.
     cairo_matrix_t m;
@@ -733,17 +798,12 @@ void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box 
     const double target_width = std::ceil(own.width * target_scale_x + 1);
     const double target_height = std::ceil(own.height * target_scale_y + 1);
     const bool keep = m.xy == 0 && m.yx == 0 && target_scale_x > 0 && target_scale_y > 0 && usable(origin_x) &&
-                      usable(origin_y) && target_width <= largest_picture_side &&
+                      usable(origin_y) && std::abs(origin_x) < coordinate_limit &&
+                      std::abs(origin_y) < coordinate_limit && target_width <= largest_picture_side &&
                       target_height <= largest_picture_side;
     if (!keep) {
-        cairo_save(cr);
-        cairo_translate(cr, box.x, box.y);
-        cairo_scale(cr, scale_x, scale_y);
-        cairo_rectangle(cr, 0, 0, own.width, own.height);
-        cairo_clip(cr);
-        draw_elements(cr, picture, lighting);
-        cairo_restore(cr);
-        return;
+        if (auto found = drawn_.find(&instance); found != drawn_.end()) found->second->valid = false;
+        return true;
     }
     // The surface sits on whole target pixels; the gauge keeps its place
     // within the first pixel, so it is drawn on the same pixel grid.
@@ -752,28 +812,90 @@ void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box 
     std::unique_ptr<DrawnGauge>& slot = drawn_[&instance];
     if (!slot) slot = std::make_unique<DrawnGauge>();
     DrawnGauge& drawn = *slot;
-    const int light_key = (lighting.night ? 1 : 0) | (lighting.panel_lights ? 2 : 0);
-    if (drawn.surface.width() != static_cast<int>(target_width) ||
-        drawn.surface.height() != static_cast<int>(target_height)) {
-        drawn.surface = Image(static_cast<int>(target_width), static_cast<int>(target_height));
-        drawn.valid = false;
+    const int width = static_cast<int>(target_width), height = static_cast<int>(target_height);
+    if (drawn.surface.width() != width || drawn.surface.height() != height) {
+        drawn.surface = Image(width, height);
+        drawn.base = Image(width, height);
+        drawn.valid = drawn.surface_valid = false;
     }
-    if (!same_as_drawn(drawn, instance, light_key, target_scale_x, target_scale_y, shift_x, shift_y)) {
-        ++redrawn_;
-        cairo_t* own_cr = cairo_create(drawn.surface.surface());
-        cairo_set_operator(own_cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(own_cr);
-        cairo_set_operator(own_cr, CAIRO_OPERATOR_OVER);
+    const host::Box placed{static_cast<int>(pixel_x), static_cast<int>(pixel_y), width, height};
+    const bool moved = drawn.box.x != placed.x || drawn.box.y != placed.y;
+    drawn.box = placed;
+    const int light_key = (lighting.night ? 1 : 0) | (lighting.panel_lights ? 2 : 0);
+    const std::size_t count = std::min(instance.elements().size(), instance.states().size());
+    const bool had_base = drawn.valid;
+    std::size_t first = first_change(drawn, instance, light_key, target_scale_x, target_scale_y, shift_x, shift_y);
+    if (first == count && drawn.surface_valid) return moved;
+
+    const GaugePicture picture{instance.elements(), instance.states(),
+                               instance.module() ? instance.module()->resource_handle() : 0};
+    auto start = [&](Image& image) {
+        cairo_t* own_cr = cairo_create(image.surface());
         cairo_translate(own_cr, shift_x, shift_y);
         cairo_scale(own_cr, target_scale_x, target_scale_y);
         cairo_rectangle(own_cr, 0, 0, own.width, own.height);
         cairo_clip(own_cr);
-        draw_elements(own_cr, picture, lighting);
-        cairo_destroy(own_cr);
+        return own_cr;
+    };
+    auto elements = [&](std::size_t from, std::size_t to) {
+        return GaugePicture{picture.elements.subspan(from, to - from), picture.states.subspan(from, to - from),
+                            picture.resource_handle};
+    };
+    // The static layers: every element before the first that changed. They
+    // shrink to the first change and grow when a change comes later than
+    // they reach; a gauge drawn again unchanged keeps them as they are.
+    if (first == count && had_base) first = drawn.base_count;
+    if (!had_base || first != drawn.base_count) {
+        if (!had_base) first = 0;
+        cairo_t* base_cr = start(drawn.base);
+        cairo_save(base_cr);
+        cairo_reset_clip(base_cr);
+        cairo_set_operator(base_cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(base_cr);
+        cairo_restore(base_cr);
+        draw_elements(base_cr, elements(0, first), lighting);
+        cairo_destroy(base_cr);
+        drawn.base_count = first;
     }
+    // The moving layers over a copy of the static ones.
+    cairo_t* own_cr = start(drawn.surface);
+    cairo_save(own_cr);
+    cairo_reset_clip(own_cr);
+    cairo_identity_matrix(own_cr);
+    cairo_set_operator(own_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(own_cr, drawn.base.surface(), 0, 0);
+    cairo_paint(own_cr);
+    cairo_restore(own_cr);
+    draw_elements(own_cr, elements(drawn.base_count, count), lighting);
+    cairo_destroy(own_cr);
+    drawn.valid = drawn.surface_valid = true;
+    return true;
+}
+
+void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting) {
+    update_gauge(cr, instance, box, lighting);
+    auto found = drawn_.find(&instance);
+    if (found == drawn_.end() || !found->second->valid) {
+        // Drawn straight onto the target.
+        const host::Size own = gauge_pixel_size(instance);
+        if (own.width <= 0 || own.height <= 0) return;
+        const double scale_x = box.width > 0 ? static_cast<double>(box.width) / own.width : 1.0;
+        const double scale_y = box.height > 0 ? static_cast<double>(box.height) / own.height : scale_x;
+        cairo_save(cr);
+        cairo_translate(cr, box.x, box.y);
+        cairo_scale(cr, scale_x, scale_y);
+        cairo_rectangle(cr, 0, 0, own.width, own.height);
+        cairo_clip(cr);
+        const GaugePicture picture{instance.elements(), instance.states(),
+                                   instance.module() ? instance.module()->resource_handle() : 0};
+        draw_elements(cr, picture, lighting);
+        cairo_restore(cr);
+        return;
+    }
+    const DrawnGauge& drawn = *found->second;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, drawn.surface.surface(), pixel_x, pixel_y);
+    cairo_set_source_surface(cr, drawn.surface.surface(), drawn.box.x, drawn.box.y);
     cairo_paint(cr);
     cairo_restore(cr);
 }
