@@ -2,6 +2,9 @@
 //   update_us          one host frame of every placed gauge (all five modules), no drawing
 //   allocs_per_frame   heap allocations of such a frame (host and modules), after warm-up
 //   render_vs_memcpy   a full 1x render of the panel / a memcpy of a framebuffer of its size
+//                      (every gauge redraws its moving layers over its kept static ones);
+//                      also cold_vs_memcpy (everything from nothing) and flight_vs_memcpy
+//                      (what a frame of moving flight values changed)
 //   unchanged_vs_full  a render in which nothing changed / a full render
 // Ratios are timed in the same process, alternating, so a machine loaded by
 // other work shifts both sides alike.
@@ -95,13 +98,16 @@ void RenderVsMemcpy(benchmark::State& state) {
     const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture.surface())) *
                               static_cast<std::size_t>(picture.height());
     std::vector<unsigned char> from(bytes, 1), to(bytes);
-    double render_seconds = 0, cold_seconds = 0, copy_seconds = 0;
+    double render_seconds = 0, cold_seconds = 0, copy_seconds = 0, flight_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         panel.frame();
         state.ResumeTiming();
-        renderer.redraw_all();
         auto start = Clock::now();
+        panel.panel.render_into(renderer, picture, scale, day);  // what this frame moved
+        flight_seconds += seconds_since(start);
+        renderer.redraw_all();
+        start = Clock::now();
         panel.panel.render_into(renderer, picture, scale, day);
         render_seconds += seconds_since(start);
         start = Clock::now();
@@ -120,6 +126,7 @@ void RenderVsMemcpy(benchmark::State& state) {
     cold_seconds *= static_cast<double>(state.iterations()) / std::max<std::int64_t>(1, state.iterations() / 4);
     state.counters["render_vs_memcpy"] = render_seconds / copy_seconds;
     state.counters["cold_vs_memcpy"] = cold_seconds / copy_seconds;
+    state.counters["flight_vs_memcpy"] = flight_seconds / copy_seconds;
     state.counters["render_ms"] = render_seconds * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(RenderVsMemcpy)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
