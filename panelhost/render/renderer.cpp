@@ -706,6 +706,7 @@ struct Renderer::DrawnGauge {
     std::vector<DrawnElement> elements;
     std::vector<std::string> texts;
     int light_key = -1;
+    std::uintptr_t resource_handle = 0;  // whose bitmaps
     double scale_x = 0, scale_y = 0, shift_x = 0, shift_y = 0;
     host::Box box{};          // on the target, whole pixels
     bool valid = false;       // the record and the base stand for what was drawn
@@ -731,11 +732,14 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
     const auto& elements = instance.elements();
     const auto& states = instance.states();
     const std::size_t count = std::min(elements.size(), states.size());
+    const std::uintptr_t handle = instance.module() ? instance.module()->resource_handle() : 0;
     std::size_t first = count;
-    if (!(drawn.valid && drawn.light_key == light_key && drawn.scale_x == scale_x && drawn.scale_y == scale_y &&
-          drawn.shift_x == shift_x && drawn.shift_y == shift_y && drawn.elements.size() == count))
+    if (!(drawn.valid && drawn.light_key == light_key && drawn.resource_handle == handle &&
+          drawn.scale_x == scale_x && drawn.scale_y == scale_y && drawn.shift_x == shift_x &&
+          drawn.shift_y == shift_y && drawn.elements.size() == count))
         first = 0;
     drawn.light_key = light_key;
+    drawn.resource_handle = handle;
     drawn.scale_x = scale_x;
     drawn.scale_y = scale_y;
     drawn.shift_x = shift_x;
