@@ -15,11 +15,12 @@ if [ "${1:-}" = test ]; then
   packages+=(clang libclang-rt-dev)  # libFuzzer and the sanitizer runtimes
 fi
 
+# One query for all of them: the packages installed, one a line.
+installed=" $(dpkg-query -W -f='${Package}\t${Status}\n' "${packages[@]}" 2>/dev/null |
+              awk -F'\t' '$2 == "install ok installed" { printf "%s ", $1 }') "
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
+  [[ $installed == *" $package "* ]] || missing+=("$package")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace panelhost {
 
@@ -29,15 +28,16 @@ double needle_angle(std::span<const host::NeedleRow> rows, double value) {
     if (rows.empty()) return value;
     if (rows.size() == 1) return rows[0].angle;
 
-    // Unwrapped angle of each row: clockwise turns in table order.
-    std::vector<double> angles(rows.size());
-    angles[0] = rows[0].angle;
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        angles[i] = angles[i - 1] + normalize_degrees(rows[i].angle - rows[i - 1].angle);
+    // Unwrapped angle of a row: clockwise turns in table order from the first.
+    auto unwrapped = [&](std::size_t row) {
+        double angle = rows[0].angle;
+        for (std::size_t i = 1; i <= row; ++i) angle += normalize_degrees(rows[i].angle - rows[i - 1].angle);
+        return angle;
+    };
 
     const bool descending = rows.front().value > rows.back().value;
     auto value_at = [&](std::size_t i) { return rows[descending ? rows.size() - 1 - i : i].value; };
-    auto angle_at = [&](std::size_t i) { return angles[descending ? rows.size() - 1 - i : i]; };
+    auto angle_at = [&](std::size_t i) { return unwrapped(descending ? rows.size() - 1 - i : i); };
     const std::size_t last = rows.size() - 1;
 
     auto along = [&](std::size_t i) {  // the segment from i to i + 1, in ascending value order

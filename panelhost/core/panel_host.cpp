@@ -411,10 +411,23 @@ void PanelHost::mouse_list_register(host::MouseRect* rects, host::GaugeHeader* g
 void PanelHost::compute_element(GaugeInstance& instance, std::size_t index) {
     host::ElementHeader* element = instance.elements_[index];
     ElementState& state = instance.states_[index];
-    const std::size_t depth = state.depth;
-    state = ElementState{};
-    state.depth = depth;
+    // Everything but the depth starts afresh each frame; the vectors and the
+    // text keep their storage, so a steady frame allocates nothing.
     state.kind = element->kind;
+    state.image_id = 0;
+    state.source_ids.clear();
+    state.source_values.clear();
+    state.values.clear();
+    state.has_callback.clear();
+    state.image_flags = 0;
+    state.hidden = false;
+    state.lit = false;
+    state.angle = 0.0;
+    state.rotation = 0.0;
+    state.offset_x = 0.0;
+    state.offset_y = 0.0;
+    state.image_drawn.reset();
+    state.text.clear();
 
     auto read = [&](host::ModuleVar& var) {
         if (var.id != 0) variables_->lookup(var);

@@ -157,6 +157,7 @@ FlySummary fly(const FlyOptions& options, std::ostream& progress_out) {
 
     const auto ticks = static_cast<std::uint64_t>(std::llround(scenario.duration * ticks_per_second));
     std::unique_ptr<VideoPipe> video;
+    Image frame;  // the video's frame, drawn over from one frame to the next
     Progress progress(progress_out, options.progress, ticks);
     std::size_t next_action = 0;
     for (std::uint64_t tick = 0; tick <= ticks; ++tick) {
@@ -180,7 +181,7 @@ FlySummary fly(const FlyOptions& options, std::ostream& progress_out) {
         const auto due = static_cast<std::uint64_t>(std::floor(static_cast<double>(tick + 1) * options.fps / ticks_per_second));
         if (options.video) {
             while (summary.video_frames < due) {
-                Image frame = panel.render(renderer, options.scale, lighting_of(host, options.night));
+                panel.render_into(renderer, frame, options.scale, lighting_of(host, options.night));
                 if (!video) video = std::make_unique<VideoPipe>(silent_video, frame.width(), frame.height(), options.fps);
                 video->write(frame);
                 ++summary.video_frames;

@@ -803,7 +803,8 @@ void Panel::draw_window(cairo_t* cr, Renderer& renderer, const Window& window, c
 }
 
 namespace {
-Image blank_picture(double width, double height, double scale) {
+// The picture's pixel size, checked.
+std::pair<int, int> picture_size(double width, double height, double scale) {
     if (!std::isfinite(scale) || scale <= 0) throw HostError("render scale must be a positive number");
     const double w = std::ceil(width * scale);
     const double h = std::ceil(height * scale);
@@ -811,7 +812,11 @@ Image blank_picture(double width, double height, double scale) {
     if (w > 16384 || h > 16384)
         throw HostError("the picture would be " + std::to_string(static_cast<long long>(w)) + " x " +
                         std::to_string(static_cast<long long>(h)) + " pixels; at most 16384 a side");
-    return Image(static_cast<int>(w), static_cast<int>(h));
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+Image blank_picture(double width, double height, double scale) {
+    const auto [w, h] = picture_size(width, height, scale);
+    return Image(w, h);
 }
 }  // namespace
 
@@ -826,9 +831,85 @@ Image Panel::render_window(Renderer& renderer, const Window& window, double scal
 }
 
 Image Panel::render(Renderer& renderer, double scale, const Lighting& lighting, bool all_windows) const {
+    Image picture;
+    render_into(renderer, picture, scale, lighting, all_windows);
+    return picture;
+}
+
+namespace {
+// Marks a picture with the panel that drew it last (a new picture, even at a
+// freed one's address, carries no mark).
+const cairo_user_data_key_t drawn_by_key{};
+}  // namespace
+
+struct Panel::LastFrame {
+    cairo_surface_t* picture = nullptr;
+    std::vector<host::Box> damage;  // kept, so a frame allocates nothing here
+    const Renderer* renderer = nullptr;
+    double scale = 0;
+    Lighting lighting;
+    bool all_windows = false;
+    std::vector<bool> open;  // per window
+};
+
+void Panel::render_into(Renderer& renderer, Image& picture, double scale, const Lighting& lighting,
+                        bool all_windows) const {
     const host::Size screen = screen_size();
-    Image picture = blank_picture(screen.width, screen.height, scale);
+    const auto [width, height] = picture_size(screen.width, screen.height, scale);
+    if (picture.width() != width || picture.height() != height) picture = Image(width, height);
     cairo_t* cr = cairo_create(picture.surface());
+    auto window_space = [&](const Window& window) {  // false for a window with no size
+        const host::Box box = screen_box(window);
+        const host::Size design = window.design_size();
+        if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) return false;
+        cairo_translate(cr, box.x, box.y);
+        cairo_scale(cr, static_cast<double>(box.width) / design.width, static_cast<double>(box.height) / design.height);
+        return true;
+    };
+    if (!last_frame_) last_frame_ = std::make_unique<LastFrame>();
+    LastFrame& last = *last_frame_;
+    bool same = last.picture == picture.surface() &&
+                cairo_surface_get_user_data(picture.surface(), &drawn_by_key) == this &&
+                last.renderer == &renderer && last.scale == scale &&
+                last.lighting.night == lighting.night && last.lighting.panel_lights == lighting.panel_lights &&
+                last.all_windows == all_windows && last.open.size() == windows_.size();
+    for (std::size_t i = 0; same && i < windows_.size(); ++i) same = last.open[i] == windows_[i].visible;
+    if (same) {
+        // Only where a gauge's drawing changed: the rest of the picture stands.
+        bool everything = false;
+        std::vector<host::Box>& damage = last.damage;
+        damage.clear();
+        cairo_scale(cr, scale, scale);
+        for (const Window& window : windows_) {
+            if (!window.visible && !all_windows) continue;
+            cairo_save(cr);
+            if (window_space(window)) {
+                for (const PlacedGauge& gauge : window.gauges) {
+                    if (!renderer.update_gauge(cr, *gauge.instance, gauge.box, lighting)) continue;
+                    if (auto box = renderer.drawn_box(*gauge.instance)) damage.push_back(*box);
+                    else everything = true;
+                }
+            }
+            cairo_restore(cr);
+        }
+        cairo_identity_matrix(cr);
+        if (!everything) {
+            if (damage.empty()) {
+                cairo_destroy(cr);
+                return;
+            }
+            for (const host::Box& box : damage) cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+            cairo_clip(cr);
+        }
+    }
+    last.picture = picture.surface();
+    cairo_surface_set_user_data(picture.surface(), &drawn_by_key, const_cast<Panel*>(this), nullptr);
+    last.renderer = &renderer;
+    last.scale = scale;
+    last.lighting = lighting;
+    last.all_windows = all_windows;
+    last.open.resize(windows_.size());
+    for (std::size_t i = 0; i < windows_.size(); ++i) last.open[i] = windows_[i].visible;
     cairo_set_source_rgb(cr, 0.02, 0.02, 0.03);  // what lies behind the panel
     cairo_paint(cr);
     cairo_scale(cr, scale, scale);
@@ -844,7 +925,6 @@ Image Panel::render(Renderer& renderer, double scale, const Lighting& lighting, 
         cairo_restore(cr);
     }
     cairo_destroy(cr);
-    return picture;
 }
 
 }  // namespace panelhost

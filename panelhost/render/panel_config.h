@@ -185,6 +185,13 @@ public:
     Image render_window(Renderer& renderer, const Window& window, double scale, const Lighting& lighting) const;
     // The screen with the visible windows (or all of them) at `scale`.
     Image render(Renderer& renderer, double scale, const Lighting& lighting, bool all_windows = false) const;
+    // The same into a picture kept from frame to frame (made anew only when
+    // its size does not fit). When the picture is the one this panel drew
+    // last, with the same renderer, scale, lighting and open windows, only
+    // the gauges whose drawing changed are drawn again (with what lies
+    // under and over them); a frame in which nothing changed draws nothing.
+    void render_into(Renderer& renderer, Image& picture, double scale, const Lighting& lighting,
+                     bool all_windows = false) const;
 
 private:
     Image read_bitmap(const BitmapFile& file, const std::string& window_key);
@@ -199,6 +206,8 @@ private:
     std::vector<Window> windows_;
     std::vector<ConfigError> errors_;
     std::shared_ptr<Panel*> self_;  // lets the host's observer outlive the panel safely
+    struct LastFrame;                // what render_into drew last
+    mutable std::unique_ptr<LastFrame> last_frame_;
 };
 
 }  // namespace panelhost

@@ -115,6 +115,26 @@ Image lit_copy(cairo_surface_t* source, Light light) {
     const int copy_stride = cairo_image_surface_get_stride(copy.surface());
     const unsigned char* from = cairo_image_surface_get_data(source);
     unsigned char* to = cairo_image_surface_get_data(copy.surface());
+    if (light != Light::panel) {
+        // One factor per channel: a table per channel does it.
+        std::uint8_t red[256], green[256], blue[256];
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            red[c] = static_cast<std::uint8_t>(std::min<long>(255, std::lround(c * f.red)));
+            green[c] = static_cast<std::uint8_t>(std::min<long>(255, std::lround(c * f.green)));
+            blue[c] = static_cast<std::uint8_t>(std::min<long>(255, std::lround(c * f.blue)));
+        }
+        for (int y = 0; y < height; ++y) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(from + y * source_stride);
+            auto* out = reinterpret_cast<std::uint32_t*>(to + y * copy_stride);
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = in[x];
+                out[x] = (p & 0xFF000000u) | (std::uint32_t{red[(p >> 16) & 0xFF]} << 16) |
+                         (std::uint32_t{green[(p >> 8) & 0xFF]} << 8) | blue[p & 0xFF];
+            }
+        }
+        cairo_surface_mark_dirty(copy.surface());
+        return copy;
+    }
     for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const std::uint32_t*>(from + y * source_stride);
         auto* out = reinterpret_cast<std::uint32_t*>(to + y * copy_stride);
@@ -262,6 +282,67 @@ cairo_surface_t* BitmapCache::get(std::uintptr_t resource_handle, std::uint32_t 
     return images_.emplace(key, std::move(decoded)).first->second.surface();
 }
 
+BitmapCache::Scaled BitmapCache::scaled(std::uintptr_t resource_handle, std::uint32_t id, Light light,
+                                        double scale_x, double scale_y) {
+    if (light == Light::bright) light = Light::day;
+    // Enlarged art is sampled from the bitmap itself; only shrinking pays.
+    if (!(scale_x < 0.999 || scale_y < 0.999) || !usable(scale_x) || !usable(scale_y) || scale_x <= 0 ||
+        scale_y <= 0)
+        return {get(resource_handle, id, light), 1.0, 1.0};
+    const int steps_x = std::clamp(static_cast<int>(std::lround(scale_x * 256)), 1, 256 * 64);
+    const int steps_y = std::clamp(static_cast<int>(std::lround(scale_y * 256)), 1, 256 * 64);
+    const double kept_x = steps_x / 256.0, kept_y = steps_y / 256.0;
+    const auto key = std::make_tuple(resource_handle, id, static_cast<int>(light), steps_x, steps_y);
+    if (auto found = scaled_.find(key); found != scaled_.end()) return {found->second.surface(), kept_x, kept_y};
+
+    Image made;
+    if (light != Light::day) {
+        // Lit after scaling: fewer pixels to light.
+        const Scaled plain = scaled(resource_handle, id, Light::day, scale_x, scale_y);
+        if (plain.surface) made = lit_copy(plain.surface, light);
+    } else if (cairo_surface_t* plain = get(resource_handle, id, Light::day)) {
+        const int width = cairo_image_surface_get_width(plain);
+        const int height = cairo_image_surface_get_height(plain);
+        made = Image(std::max(1, static_cast<int>(std::ceil(width * kept_x))),
+                     std::max(1, static_cast<int>(std::ceil(height * kept_y))));
+        cairo_t* cr = cairo_create(made.surface());
+        cairo_scale(cr, kept_x, kept_y);
+        cairo_set_source_surface(cr, plain, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    cairo_surface_t* surface = scaled_.emplace(key, std::move(made)).first->second.surface();
+    return {surface, kept_x, kept_y};
+}
+
+cairo_surface_t* BitmapCache::placed(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x,
+                                     double scale_y, double phase_x, double phase_y) {
+    if (light == Light::bright) light = Light::day;
+    const int steps_x = static_cast<int>(std::lround(phase_x * 64)) % 64;
+    const int steps_y = static_cast<int>(std::lround(phase_y * 64)) % 64;
+    const auto key = std::make_tuple(resource_handle, id, static_cast<int>(light), std::llround(scale_x * 65536),
+                                     std::llround(scale_y * 65536), steps_x, steps_y);
+    if (auto found = placed_.find(key); found != placed_.end()) return found->second.surface();
+    Image made;
+    if (light != Light::day) {
+        cairo_surface_t* plain = placed(resource_handle, id, Light::day, scale_x, scale_y, phase_x, phase_y);
+        if (plain) made = lit_copy(plain, light);
+    } else if (cairo_surface_t* plain = get(resource_handle, id, Light::day)) {
+        const double shift_x = steps_x / 64.0, shift_y = steps_y / 64.0;
+        made = Image(static_cast<int>(std::ceil(shift_x + cairo_image_surface_get_width(plain) * scale_x)),
+                     static_cast<int>(std::ceil(shift_y + cairo_image_surface_get_height(plain) * scale_y)));
+        cairo_t* cr = cairo_create(made.surface());
+        cairo_translate(cr, shift_x, shift_y);
+        cairo_scale(cr, scale_x, scale_y);
+        cairo_set_source_surface(cr, plain, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    return placed_.emplace(key, std::move(made)).first->second.surface();
+}
+
 host::Size BitmapCache::size(std::uintptr_t resource_handle, std::uint32_t id) {
     cairo_surface_t* image = get(resource_handle, id);
     if (image == nullptr) return {};
@@ -317,7 +398,10 @@ Renderer::Renderer() {
     fonts_loaded_ = fonts.loaded;
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    if (text_layout_) g_object_unref(text_layout_);
+    if (text_context_) g_object_unref(text_context_);
+}
 
 std::string Renderer::font_file(const std::string& family) const {
     FcConfig* config = font_config_;
@@ -334,6 +418,57 @@ std::string Renderer::font_file(const std::string& family) const {
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     return file;
+}
+
+void Renderer::paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id, Light light, double x, double y,
+                            std::uint32_t image_flags, bool fixed) {
+    cairo_surface_t* plain = bitmaps_.get(handle, id, Light::day);
+    if (plain == nullptr) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    // Fixed upright art is kept drawn onto the target's pixel grid and copied.
+    const double left = m.xx * x + m.x0, top = m.yy * y + m.y0;
+    if (fixed && m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 && std::abs(left) < coordinate_limit &&
+        std::abs(top) < coordinate_limit &&
+        cairo_image_surface_get_width(plain) * m.xx < largest_picture_side &&
+        cairo_image_surface_get_height(plain) * m.yy < largest_picture_side) {
+        if ((image_flags & flags::transparent) == 0) {
+            cairo_rectangle(cr, x, y, cairo_image_surface_get_width(plain), cairo_image_surface_get_height(plain));
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_fill(cr);
+        }
+        const double pixel_x = std::floor(left), pixel_y = std::floor(top);
+        cairo_surface_t* art = bitmaps_.placed(handle, id, light, m.xx, m.yy, left - pixel_x, top - pixel_y);
+        if (art == nullptr) return;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, art, pixel_x, pixel_y);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+    }
+    // The art at the size it lands on the target, whatever turns it.
+    const BitmapCache::Scaled art =
+        bitmaps_.scaled(handle, id, light, std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+    if (art.surface == nullptr) return;
+    if (art.scale_x == 1.0 && art.scale_y == 1.0) {
+        paint_image(cr, art.surface, x, y, image_flags);
+        return;
+    }
+    cairo_rectangle(cr, x, y, cairo_image_surface_get_width(plain), cairo_image_surface_get_height(plain));
+    if ((image_flags & flags::transparent) == 0) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_fill_preserve(cr);
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(art.surface);
+    cairo_matrix_t to_art;
+    cairo_matrix_init_scale(&to_art, art.scale_x, art.scale_y);
+    cairo_matrix_translate(&to_art, -x, -y);
+    cairo_pattern_set_matrix(pattern, &to_art);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_fill(cr);
 }
 
 void Renderer::draw_elements(cairo_t* cr, const GaugePicture& picture, const Lighting& lighting) {
@@ -354,11 +489,11 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
     const double x = element->position.x;
     const double y = element->position.y;
     auto image = [&](std::uint32_t id) { return bitmaps_.get(handle, id, light); };
+    auto plain = [&](std::uint32_t id) { return bitmaps_.get(handle, id, Light::day); };
 
     switch (element->kind) {
         case ElementKind::static_image: {
-            cairo_surface_t* bitmap = image(state.image_id);
-            if (bitmap) paint_image(cr, bitmap, x, y, state.image_flags);
+            paint_bitmap(cr, handle, state.image_id, light, x, y, state.image_flags, true);
             // What the gauge drew itself lies over its image.
             if (const platform::drawing::DrawingContext* drawn = drawing_context(*element)) {
                 cairo_surface_t* pixels = cairo_image_surface_create_for_data(
@@ -369,15 +504,12 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 cairo_surface_destroy(pixels);
             }
             break;
-        }
-        case ElementKind::icon: {
-            if (!state.image_drawn) break;
-            cairo_surface_t* bitmap = image(*state.image_drawn);
-            if (bitmap) paint_image(cr, bitmap, x, y, state.image_flags);
+        case ElementKind::icon:
+            if (state.image_drawn)
+                paint_bitmap(cr, handle, *state.image_drawn, light, x, y, state.image_flags, true);
             break;
-        }
         case ElementKind::needle: {
-            cairo_surface_t* bitmap = image(state.image_id);
+            cairo_surface_t* bitmap = plain(state.image_id);
             if (bitmap == nullptr || !usable(state.angle)) break;
             const auto& needle = *reinterpret_cast<const host::NeedleElement*>(element);
             // Tabled needles are drawn pointing right; the others as they stand at 0 (up).
@@ -385,11 +517,11 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
             const double turn = std::fmod(state.angle - (drawn_right ? 90.0 : 0.0), 360.0);
             cairo_translate(cr, x, y);
             cairo_rotate(cr, radians(turn));
-            paint_image(cr, bitmap, -needle.pivot.x, -needle.pivot.y, state.image_flags);
+            paint_bitmap(cr, handle, state.image_id, light, -needle.pivot.x, -needle.pivot.y, state.image_flags);
             break;
         }
         case ElementKind::sprite: {
-            cairo_surface_t* bitmap = image(state.image_id);
+            cairo_surface_t* bitmap = plain(state.image_id);
             const auto& sprite = *reinterpret_cast<const host::SpriteElement*>(element);
             const double scale_x = sprite.texture_scale_x;
             const double scale_y = sprite.texture_scale_y;
@@ -402,12 +534,12 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
             cairo_rotate(cr, -radians(std::fmod(state.rotation, 360.0)));
             cairo_scale(cr, scale_x, scale_y);
             cairo_translate(cr, -clamp_coordinate(state.offset_x), -clamp_coordinate(state.offset_y));
-            paint_image(cr, bitmap, -cairo_image_surface_get_width(bitmap) / 2.0,
-                        -cairo_image_surface_get_height(bitmap) / 2.0, state.image_flags);
+            paint_bitmap(cr, handle, state.image_id, light, -cairo_image_surface_get_width(bitmap) / 2.0,
+                         -cairo_image_surface_get_height(bitmap) / 2.0, state.image_flags);
             break;
         }
         case ElementKind::slider: {
-            cairo_surface_t* bitmap = image(state.image_id);
+            cairo_surface_t* bitmap = plain(state.image_id);
             if (bitmap == nullptr || !usable(state.offset_x) || !usable(state.offset_y)) break;
             const auto& slider = *reinterpret_cast<const host::SliderElement*>(element);
             if (slider.window_image_id != 0) {
@@ -415,8 +547,8 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 cairo_rectangle(cr, slider.window_position.x, slider.window_position.y, window.width, window.height);
                 cairo_clip(cr);
             }
-            paint_image(cr, bitmap, x + clamp_coordinate(state.offset_x), y + clamp_coordinate(state.offset_y),
-                        state.image_flags);
+            paint_bitmap(cr, handle, state.image_id, light, x + clamp_coordinate(state.offset_x),
+                         y + clamp_coordinate(state.offset_y), state.image_flags);
             break;
         }
         case ElementKind::moving_image: {
@@ -503,15 +635,21 @@ void Renderer::draw_string(cairo_t* cr, const host::StringElement& string, const
         cairo_clip(cr);
     }
 
-    PangoContext* context = pango_font_map_create_context(font_map_);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    pango_cairo_update_context(cr, context);
-    PangoLayout* layout = pango_layout_new(context);
+    if (text_context_ == nullptr) {
+        text_context_ = pango_font_map_create_context(font_map_);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(text_context_, options);
+        cairo_font_options_destroy(options);
+        text_layout_ = pango_layout_new(text_context_);
+    }
+    pango_cairo_update_context(cr, text_context_);
+    PangoLayout* layout = text_layout_;
+    pango_layout_context_changed(layout);
+    pango_layout_set_width(layout, -1);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
 
     char family[sizeof(string.font) + 1] = {};
     std::memcpy(family, string.font, sizeof(string.font));
@@ -532,8 +670,8 @@ void Renderer::draw_string(cairo_t* cr, const host::StringElement& string, const
     pango_layout_set_alignment(layout, (draw & text_centre)  ? PANGO_ALIGN_CENTER
                                        : (draw & text_right) ? PANGO_ALIGN_RIGHT
                                                              : PANGO_ALIGN_LEFT);
-    const std::string utf8 = to_utf8(text);
-    pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
+    text_utf8_ = to_utf8(text);
+    pango_layout_set_text(layout, text_utf8_.c_str(), static_cast<int>(text_utf8_.size()));
 
     PangoRectangle logical{};
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -553,8 +691,6 @@ void Renderer::draw_string(cairo_t* cr, const host::StringElement& string, const
     set_colour(cr, string.text_colour, light);
     cairo_move_to(cr, left, top);
     pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
-    g_object_unref(context);
 }
 
 host::Size gauge_pixel_size(const GaugeInstance& instance) {
@@ -567,19 +703,224 @@ void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, const Ligh
     draw_gauge(cr, instance, instance.placement(), lighting);
 }
 
-void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting) {
+// What one element showed when its gauge was last drawn.
+struct Renderer::DrawnElement {
+    const host::ElementHeader* element = nullptr;
+    host::ElementKind kind{};
+    std::uint32_t image_id = 0, image_flags = 0, image_drawn = 0;
+    bool hidden = false, has_image = false;
+    double x = 0, y = 0, angle = 0, rotation = 0, offset_x = 0, offset_y = 0;
+    std::uint32_t text_colour = 0, background_colour = 0;
+    bool operator==(const DrawnElement&) const = default;
+};
+
+// A placed gauge as last drawn, on its own surface at the target's pixels,
+// over a kept drawing of its first `base_count` elements.
+struct Renderer::DrawnGauge {
+    Image surface;
+    Image base;
+    std::size_t base_count = 0;
+    std::vector<DrawnElement> elements;
+    std::vector<std::string> texts;
+    int light_key = -1;
+    std::uintptr_t resource_handle = 0;  // whose bitmaps
+    double scale_x = 0, scale_y = 0, shift_x = 0, shift_y = 0;
+    host::Box box{};          // on the target, whole pixels
+    bool valid = false;       // the record and the base stand for what was drawn
+    bool surface_valid = false;
+};
+
+void Renderer::redraw_all() {
+    for (auto& [instance, drawn] : drawn_) drawn->surface_valid = false;
+}
+
+void Renderer::forget_drawn() {
+    for (auto& [instance, drawn] : drawn_) drawn->valid = drawn->surface_valid = false;
+}
+
+std::optional<host::Box> Renderer::drawn_box(const GaugeInstance& instance) const {
+    auto found = drawn_.find(&instance);
+    if (found == drawn_.end() || !found->second->valid) return std::nullopt;
+    return found->second->box;
+}
+
+std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& instance, int light_key,
+                                   double scale_x, double scale_y, double shift_x, double shift_y) {
+    const auto& elements = instance.elements();
+    const auto& states = instance.states();
+    const std::size_t count = std::min(elements.size(), states.size());
+    const std::uintptr_t handle = instance.module() ? instance.module()->resource_handle() : 0;
+    std::size_t first = count;
+    if (!(drawn.valid && drawn.light_key == light_key && drawn.resource_handle == handle &&
+          drawn.scale_x == scale_x && drawn.scale_y == scale_y && drawn.shift_x == shift_x &&
+          drawn.shift_y == shift_y && drawn.elements.size() == count))
+        first = 0;
+    drawn.light_key = light_key;
+    drawn.resource_handle = handle;
+    drawn.scale_x = scale_x;
+    drawn.scale_y = scale_y;
+    drawn.shift_x = shift_x;
+    drawn.shift_y = shift_y;
+    drawn.elements.resize(count);
+    drawn.texts.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const host::ElementHeader* element = elements[i];
+        const ElementState& state = states[i];
+        DrawnElement now;
+        now.element = element;
+        if (element != nullptr) {
+            now.kind = element->kind;
+            now.x = element->position.x;
+            now.y = element->position.y;
+            if (element->kind == host::ElementKind::string) {
+                const auto* string = reinterpret_cast<const host::StringElement*>(element);
+                now.text_colour = string->text_colour;
+                now.background_colour = string->background_colour;
+            }
+        }
+        now.image_id = state.image_id;
+        now.image_flags = state.image_flags;
+        now.hidden = state.hidden;
+        now.has_image = state.image_drawn.has_value();
+        now.image_drawn = state.image_drawn.value_or(0);
+        now.angle = state.angle;
+        now.rotation = state.rotation;
+        now.offset_x = state.offset_x;
+        now.offset_y = state.offset_y;
+        // NaN never equals itself: such an element is simply drawn again.
+        if (!(drawn.elements[i] == now)) {
+            first = std::min(first, i);
+            drawn.elements[i] = now;
+        }
+        if (drawn.texts[i] != state.text) {
+            first = std::min(first, i);
+            drawn.texts[i] = state.text;
+        }
+        // What a gauge draws itself (the traffic screen) may change without
+        // its element changing: drawn again every time.
+        if (element != nullptr && drawing_context(*element) != nullptr) first = std::min(first, i);
+    }
+    return first;
+}
+
+bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting) {
     const host::Size own = gauge_pixel_size(instance);
-    if (own.width <= 0 || own.height <= 0) return;
+    if (own.width <= 0 || own.height <= 0) {
+        if (auto found = drawn_.find(&instance); found != drawn_.end()) found->second->valid = false;
+        return false;
+    }
     const double scale_x = box.width > 0 ? static_cast<double>(box.width) / own.width : 1.0;
     const double scale_y = box.height > 0 ? static_cast<double>(box.height) / own.height : scale_x;
-    cairo_save(cr);
-    cairo_translate(cr, box.x, box.y);
-    cairo_scale(cr, scale_x, scale_y);
-    cairo_rectangle(cr, 0, 0, own.width, own.height);
-    cairo_clip(cr);
+
+    // Where the gauge lands on the target: kept drawn when it lands upright.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double target_scale_x = m.xx * scale_x;
+    const double target_scale_y = m.yy * scale_y;
+    const double origin_x = m.x0 + m.xx * box.x;
+    const double origin_y = m.y0 + m.yy * box.y;
+    const double target_width = std::ceil(own.width * target_scale_x + 1);
+    const double target_height = std::ceil(own.height * target_scale_y + 1);
+    const bool keep = m.xy == 0 && m.yx == 0 && target_scale_x > 0 && target_scale_y > 0 && usable(origin_x) &&
+                      usable(origin_y) && std::abs(origin_x) < coordinate_limit &&
+                      std::abs(origin_y) < coordinate_limit && target_width <= largest_picture_side &&
+                      target_height <= largest_picture_side;
+    if (!keep) {
+        if (auto found = drawn_.find(&instance); found != drawn_.end()) found->second->valid = false;
+        return true;
+    }
+    // The surface sits on whole target pixels; the gauge keeps its place
+    // within the first pixel, so it is drawn on the same pixel grid.
+    const double pixel_x = std::floor(origin_x), pixel_y = std::floor(origin_y);
+    const double shift_x = origin_x - pixel_x, shift_y = origin_y - pixel_y;
+    std::unique_ptr<DrawnGauge>& slot = drawn_[&instance];
+    if (!slot) slot = std::make_unique<DrawnGauge>();
+    DrawnGauge& drawn = *slot;
+    const int width = static_cast<int>(target_width), height = static_cast<int>(target_height);
+    if (drawn.surface.width() != width || drawn.surface.height() != height) {
+        drawn.surface = Image(width, height);
+        drawn.base = Image(width, height);
+        drawn.valid = drawn.surface_valid = false;
+    }
+    const host::Box placed{static_cast<int>(pixel_x), static_cast<int>(pixel_y), width, height};
+    const bool moved = drawn.box.x != placed.x || drawn.box.y != placed.y;
+    drawn.box = placed;
+    const int light_key = (lighting.night ? 1 : 0) | (lighting.panel_lights ? 2 : 0);
+    const std::size_t count = std::min(instance.elements().size(), instance.states().size());
+    const bool had_base = drawn.valid;
+    std::size_t first = first_change(drawn, instance, light_key, target_scale_x, target_scale_y, shift_x, shift_y);
+    if (first == count && drawn.surface_valid) return moved;
+
     const GaugePicture picture{instance.elements(), instance.states(),
                                instance.module() ? instance.module()->resource_handle() : 0};
-    draw_elements(cr, picture, lighting);
+    auto start = [&](Image& image) {
+        cairo_t* own_cr = cairo_create(image.surface());
+        cairo_translate(own_cr, shift_x, shift_y);
+        cairo_scale(own_cr, target_scale_x, target_scale_y);
+        cairo_rectangle(own_cr, 0, 0, own.width, own.height);
+        cairo_clip(own_cr);
+        return own_cr;
+    };
+    auto elements = [&](std::size_t from, std::size_t to) {
+        return GaugePicture{picture.elements.subspan(from, to - from), picture.states.subspan(from, to - from),
+                            picture.resource_handle};
+    };
+    // The static layers: every element before the first that changed. They
+    // shrink to the first change and grow when a change comes later than
+    // they reach; a gauge drawn again unchanged keeps them as they are.
+    if (first == count && had_base) first = drawn.base_count;
+    if (!had_base || first != drawn.base_count) {
+        if (!had_base) first = 0;
+        cairo_t* base_cr = start(drawn.base);
+        cairo_save(base_cr);
+        cairo_reset_clip(base_cr);
+        cairo_set_operator(base_cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(base_cr);
+        cairo_restore(base_cr);
+        draw_elements(base_cr, elements(0, first), lighting);
+        cairo_destroy(base_cr);
+        drawn.base_count = first;
+    }
+    // The moving layers over a copy of the static ones.
+    cairo_t* own_cr = start(drawn.surface);
+    cairo_save(own_cr);
+    cairo_reset_clip(own_cr);
+    cairo_identity_matrix(own_cr);
+    cairo_set_operator(own_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(own_cr, drawn.base.surface(), 0, 0);
+    cairo_paint(own_cr);
+    cairo_restore(own_cr);
+    draw_elements(own_cr, elements(drawn.base_count, count), lighting);
+    cairo_destroy(own_cr);
+    drawn.valid = drawn.surface_valid = true;
+    return true;
+}
+
+void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting) {
+    update_gauge(cr, instance, box, lighting);
+    auto found = drawn_.find(&instance);
+    if (found == drawn_.end() || !found->second->valid) {
+        // Drawn straight onto the target.
+        const host::Size own = gauge_pixel_size(instance);
+        if (own.width <= 0 || own.height <= 0) return;
+        const double scale_x = box.width > 0 ? static_cast<double>(box.width) / own.width : 1.0;
+        const double scale_y = box.height > 0 ? static_cast<double>(box.height) / own.height : scale_x;
+        cairo_save(cr);
+        cairo_translate(cr, box.x, box.y);
+        cairo_scale(cr, scale_x, scale_y);
+        cairo_rectangle(cr, 0, 0, own.width, own.height);
+        cairo_clip(cr);
+        const GaugePicture picture{instance.elements(), instance.states(),
+                                   instance.module() ? instance.module()->resource_handle() : 0};
+        draw_elements(cr, picture, lighting);
+        cairo_restore(cr);
+        return;
+    }
+    const DrawnGauge& drawn = *found->second;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, drawn.surface.surface(), drawn.box.x, drawn.box.y);
+    cairo_paint(cr);
     cairo_restore(cr);
 }
 

@@ -38,9 +38,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host/gauge.h"
@@ -49,6 +51,8 @@
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _FcConfig FcConfig;
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
 
 namespace panelhost {
 
@@ -109,10 +113,31 @@ public:
     // when the module does not carry it or its bytes are no PNG.
     cairo_surface_t* get(std::uintptr_t resource_handle, std::uint32_t id, Light light = Light::day);
     host::Size size(std::uintptr_t resource_handle, std::uint32_t id);
-    void clear() { images_.clear(); }
+    // The bitmap already scaled by (scale_x, scale_y) with a good filter, then
+    // lit, so that drawing it at that scale samples it about 1:1. Scales are
+    // kept to 1/256; the plain bitmap when neither axis shrinks.
+    struct Scaled {
+        cairo_surface_t* surface = nullptr;
+        double scale_x = 1.0, scale_y = 1.0;  // of the surface against the plain bitmap
+    };
+    Scaled scaled(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x, double scale_y);
+    // The bitmap drawn upright at (scale_x, scale_y) starting `phase` pixels
+    // into its first target pixel (0 <= phase < 1), then lit: a picture that
+    // lands on whole target pixels and is copied as it stands.
+    cairo_surface_t* placed(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x,
+                            double scale_y, double phase_x, double phase_y);
+    void clear() {
+        images_.clear();
+        scaled_.clear();
+        placed_.clear();
+    }
 
 private:
+    using ScaledKey = std::tuple<std::uintptr_t, std::uint32_t, int, int, int>;
+    using PlacedKey = std::tuple<std::uintptr_t, std::uint32_t, int, std::int64_t, std::int64_t, int, int>;
     std::map<std::tuple<std::uintptr_t, std::uint32_t, int>, Image> images_;
+    std::map<ScaledKey, Image> scaled_;
+    std::map<PlacedKey, Image> placed_;
 };
 
 // What the renderer draws for one gauge: elements in tree order, the states
@@ -151,7 +176,34 @@ public:
 
     BitmapCache& bitmaps() { return bitmaps_; }
 
-private:
+    // Placed gauges are kept drawn at the target's pixels, over a kept
+    // drawing of their elements that have not changed for a while (the
+    // static layers), and redrawn only when what they show changed (element
+    // states, positions, text and colours, lighting, scale): from the first
+    // element that changed on.
+    //
+    // Brings the kept drawing of a gauge up to date for the context's
+    // transformation; true when its pixels changed (or it cannot be kept).
+    bool update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting);
+    // Where the gauge's kept drawing sits on the target, in whole pixels.
+    std::optional<host::Box> drawn_box(const GaugeInstance& instance) const;
+    // The next draw of every gauge redraws its moving layers (the static ones are kept).
+    void redraw_all();
+    // Drops every kept drawing: the next draws start from nothing.
+    void forget_drawn();
+
+private:private:
+    struct DrawnElement;
+    struct DrawnGauge;
+    // Whether the drawn gauge still shows what the instance shows now; brings it up to date.
+    // The first element that shows something else than when the gauge was
+    // last drawn (the element count when none); brings the record up to date.
+    static std::size_t first_change(DrawnGauge& drawn, const GaugeInstance& instance, int light_key,
+                                    double scale_x, double scale_y, double shift_x, double shift_y);
+    // `fixed`: the element stays where it is from frame to frame (its art
+    // may be kept placed on the target's pixels).
+    void paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id, Light light, double x, double y,
+                      std::uint32_t image_flags, bool fixed = false);
     void draw_element(cairo_t* cr, host::ElementHeader* element, const ElementState& state,
                       std::uintptr_t handle, const Lighting& lighting);
     void draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light);
@@ -159,6 +211,10 @@ private:
     double font_scale(const PangoFontDescription* font);
 
     BitmapCache bitmaps_;
+    std::map<const GaugeInstance*, std::unique_ptr<DrawnGauge>> drawn_;
+    PangoContext* text_context_ = nullptr;  // owned; reused for every string
+    PangoLayout* text_layout_ = nullptr;    // owned
+    std::string text_utf8_;                 // reused
     std::map<std::string, double> font_scales_;
     PangoFontMap* font_map_ = nullptr;  // shared, not owned
     FcConfig* font_config_ = nullptr;   // shared, not owned

@@ -1,0 +1,96 @@
+// A renderer that keeps its gauges drawn from frame to frame draws exactly
+// what a fresh renderer draws from nothing, whatever changed in between:
+// values, lamps, lighting, scale, windows opened and closed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "panelhost/render/panel_config.h"
+#include "panelhost/render/renderer.h"
+#include "panelhost/testing/gauge_test.h"
+
+namespace panelhost {
+namespace {
+
+// The first row where two pictures differ, or -1 when they are the same.
+int first_different_row(const Image& a, const Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 0;
+    cairo_surface_flush(a.surface());
+    cairo_surface_flush(b.surface());
+    const int stride_a = cairo_image_surface_get_stride(a.surface());
+    const int stride_b = cairo_image_surface_get_stride(b.surface());
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(cairo_image_surface_get_data(a.surface()) + y * stride_a,
+                        cairo_image_surface_get_data(b.surface()) + y * stride_b,
+                        static_cast<std::size_t>(a.width()) * 4) != 0)
+            return y;
+    return -1;
+}
+
+struct Scene {
+    Lighting lighting;
+    double scale = 1.0;
+};
+
+struct Step {
+    const char* what;
+    std::function<void(PanelHost&, Scene&)> change;
+};
+
+class KeptDrawingTest : public testing::GaugeTest {};
+
+TEST_F(KeptDrawingTest, EveryFrameMatchesAFreshDrawing) {
+    Panel panel(host(), load_panel_config(std::filesystem::path(PANELHOST_PANELS_DIR) / "default"));
+    ASSERT_TRUE(panel.errors().empty());
+    auto gauge = [&](const std::string& name) -> GaugeInstance& {
+        for (const Panel::Window& window : panel.windows())
+            for (const Panel::PlacedGauge& placed : window.gauges)
+                if (placed.instance->gauge_name() == name) return *placed.instance;
+        throw HostError("no " + name);
+    };
+    const Step steps[] = {
+        {"first frame", [](auto&, auto&) {}},
+        {"nothing changed", [](auto&, auto&) {}},
+        {"airspeed needle moves", [](PanelHost& t, auto&) { t.variables().set(61, 180); }},
+        {"heading turns the compass cards", [](PanelHost& t, auto&) { t.variables().set(84, 250); }},
+        {"altitude turns the drums and needles", [](PanelHost& t, auto&) { t.variables().set(74, 12345); }},
+        {"battery on: lamps and readouts", [](PanelHost& t, auto&) {
+             t.variables().set(364, 1);
+             t.variables().set(753, 28);
+             t.variables().set(755, 28);
+         }},
+        {"night without panel lights", [](auto&, Scene& s) { s.lighting = {.night = true}; }},
+        {"panel lights on", [](auto&, Scene& s) { s.lighting = {.night = true, .panel_lights = true}; }},
+        {"day at twice the size", [](auto&, Scene& s) { s = {{}, 2.0}; }},
+        {"a needle moves at twice the size", [](PanelHost& t, auto&) { t.variables().set(61, 120); }},
+        {"back to 1x", [](auto&, Scene& s) { s.scale = 1.0; }},
+        {"radios window toggled", [&](PanelHost& t, auto&) { t.mouse(gauge("Radios_Toggle"), 9, 9, host::mouse_flags::left_click); }},
+        {"toggled back", [&](PanelHost& t, auto&) { t.mouse(gauge("Radios_Toggle"), 9, 9, host::mouse_flags::left_click); }},
+        {"several things at once", [](PanelHost& t, auto&) {
+             t.variables().set(61, 250);
+             t.variables().set(84, 10);
+             t.variables().set(364, 0);
+         }},
+    };
+    Renderer kept;
+    Image picture;
+    Scene scene;
+    for (const Step& step : steps) {
+        step.change(host(), scene);
+        frames();
+        cairo_surface_t* before = picture.surface();
+        panel.render_into(kept, picture, scene.scale, scene.lighting);
+        if (before != nullptr && scene.scale == 1.0 && step.what != std::string("back to 1x")) {
+            EXPECT_EQ(picture.surface(), before) << step.what << ": the picture was made anew";
+        }
+        Renderer fresh;
+        const Image expected = panel.render(fresh, scene.scale, scene.lighting);
+        EXPECT_EQ(first_different_row(picture, expected), -1) << step.what;
+    }
+}
+
+}  // namespace
+}  // namespace panelhost
