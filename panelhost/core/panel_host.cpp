@@ -480,6 +480,7 @@ void PanelHost::update_instance(GaugeInstance& instance) {
 
 void PanelHost::run_frames(int count) {
     for (int n = 0; n < count; ++n) {
+        for (const auto& observer : frame_observers_) observer();
         for (std::size_t i = 0; i < instances_.size(); ++i) update_instance(*instances_[i]);
         ++frame_;
         const double ticks = variables_->get(tick_count_token);
@@ -629,5 +630,7 @@ void PanelHost::on_key_event(std::function<void(const KeyEvent&)> observer) {
 void PanelHost::on_window_request(std::function<void(const WindowRequest&)> observer) {
     window_observers_.push_back(std::move(observer));
 }
+
+void PanelHost::on_frame(std::function<void()> observer) { frame_observers_.push_back(std::move(observer)); }
 
 }  // namespace panelhost

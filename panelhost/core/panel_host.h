@@ -204,6 +204,8 @@ public:
     // Observers of key events and window requests (the aircraft model, panels).
     void on_key_event(std::function<void(const KeyEvent&)> observer);
     void on_window_request(std::function<void(const WindowRequest&)> observer);
+    // Called at the start of every frame, before any gauge (a live feed polls there).
+    void on_frame(std::function<void()> observer);
 
     // The element-list operations the modules' routines call back into.
     void element_list_install(host::ElementHeader* root, std::uintptr_t resource_handle);
@@ -237,6 +239,7 @@ private:
     std::vector<SoundRecord> sounds_;
     std::vector<std::function<void(const KeyEvent&)>> key_observers_;
     std::vector<std::function<void(const WindowRequest&)>> window_observers_;
+    std::vector<std::function<void()>> frame_observers_;
     std::map<std::string, int> instance_counts_;
     GaugeInstance* current_ = nullptr;
     std::uint64_t frame_ = 0;
