@@ -110,6 +110,18 @@ std::string format_value(const FeedField& field, double value) {
     return buffer;
 }
 
+// Text as XML character data.
+std::string xml_text(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '&') escaped += "&amp;";
+        else if (c == '<') escaped += "&lt;";
+        else if (c == '>') escaped += "&gt;";
+        else escaped += c;
+    }
+    return escaped;
+}
+
 double now_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -280,10 +292,10 @@ std::string protocol_xml(const FeedMapping& mapping, bool simulator_output) {
     for (const FeedField& field : fields) {
         const char* format = field.type == "float" ? "%.4f" : field.type == "string" ? "%s" : "%d";
         xml << "   <chunk>\n"
-            << "    <name>" << (field.comment.empty() ? field.property : field.comment) << "</name>\n"
+            << "    <name>" << xml_text(field.comment.empty() ? field.property : field.comment) << "</name>\n"
             << "    <type>" << field.type << "</type>\n";
         if (simulator_output) xml << "    <format>" << format << "</format>\n";
-        xml << "    <node>" << field.property << "</node>\n"
+        xml << "    <node>" << xml_text(field.property) << "</node>\n"
             << "   </chunk>\n";
     }
     xml << "  </" << direction << ">\n </generic>\n</PropertyList>\n";
