@@ -174,7 +174,7 @@ TEST(LiveFeedLine, GoodLinesSetTokensAndBadLinesSetNothing) {
     } cases[] = {
         {"", LineResult::malformed},
         {"\n", LineResult::malformed},
-        {std::string("90,1000,110.5,0,0,\x01x", 22), LineResult::malformed},
+        {std::string("90,1000,110.5,0,0,") + '\x01' + "x", LineResult::malformed},
         {"90,1000,110.5,0,0,x\n90,1000,110.5,0,0,x\n", LineResult::malformed},
         {"90,1000,110.5,0,0", LineResult::wrong_field_count},  // truncated
         {"90,1000,110.5,0,0,x,7", LineResult::wrong_field_count},
