@@ -3,8 +3,12 @@
 //   panelhost gauges <module>   lists a module's gauges in registration order
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -15,6 +19,8 @@
 #include "panelhost/render/render_commands.h"
 #include "panelhost/sim/aircraft_model.h"
 #include "panelhost/sim/traffic.h"
+#include "panelhost/sim/live_feed.h"
+#include "panelhost/sim/scenario.h"
 #include "panelhost/sound/sound_outputs.h"
 
 namespace {
@@ -53,10 +59,28 @@ int main(int argc, char** argv) {
     run->add_option("scripts", scripts, "Script files ('-' for standard input)")->required();
     run->add_flag("--pretty", pretty, "Indent the JSON");
     run->add_flag("--no-model", no_model, "Start with the aircraft model off");
+    std::string feed, feed_out, feed_map = std::string(PANELHOST_PANELS_DIR) + "/default/feed/panelhost.map";
+    run->add_option("--feed", feed, "Live feed from a simulator: udp:PORT (loopback) or udp:HOST:PORT; "
+                                    "frames then run at 18 a second");
+    run->add_option("--feed-out", feed_out, "Where the key events go back: udp:PORT or udp:HOST:PORT");
+    run->add_option("--feed-map", feed_map, "The feed's mapping file (default: the default panel's)");
 
     auto* gauges = app.add_subcommand("gauges", "List a module's gauges in registration order");
     std::string module_name;
     gauges->add_option("module", module_name, "Module name or .gau path")->required();
+
+    auto* feed_protocol = app.add_subcommand("feed-protocol", "Print the simulator's protocol XML for the live feed");
+    std::string protocol_direction;
+    feed_protocol->add_option("direction", protocol_direction, "out (what the simulator sends) or in (what it reads)")
+        ->required()->check(CLI::IsMember({"out", "in"}));
+    feed_protocol->add_option("--feed-map", feed_map, "The mapping file (default: the default panel's)");
+    auto* feed_record = app.add_subcommand("feed-record", "Print the lines a simulator would send while flying a scenario");
+    std::string record_scenario;
+    double record_from = 0, record_to = 0;
+    feed_record->add_option("scenario", record_scenario, "Scenario file")->required();
+    feed_record->add_option("from", record_from, "From (seconds)")->required();
+    feed_record->add_option("to", record_to, "To (seconds)")->required();
+    feed_record->add_option("--feed-map", feed_map, "The mapping file (default: the default panel's)");
 
     panelhost::RenderCommands render(app);
 
@@ -78,10 +102,36 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     try {
+        if (*feed_protocol) {
+            std::cout << panelhost::protocol_xml(panelhost::load_feed_mapping(feed_map), protocol_direction == "out");
+            return 0;
+        }
+        if (*feed_record) {
+            for (const std::string& line :
+                 panelhost::record_feed_stream(panelhost::load_feed_mapping(feed_map),
+                                               panelhost::load_scenario(record_scenario), record_from, record_to, {}))
+                std::cout << line;
+            return 0;
+        }
+        std::unique_ptr<panelhost::LiveFeed> live_feed;  // outlives the host that calls it
         panelhost::PanelHost host(host_options(module_dir, no_model, sound, tape));
         panelhost::attach_aircraft_model(host);
         panelhost::Traffic& traffic = panelhost::traffic(host);
         if (!traffic_file.empty()) panelhost::load_traffic_file(traffic, traffic_file);
+        if (*run && (!feed.empty() || !feed_out.empty())) {
+            if (feed.empty()) throw panelhost::HostError("--feed-out needs --feed");
+            std::optional<panelhost::FeedAddress> out;
+            if (!feed_out.empty()) out = panelhost::parse_feed_address(feed_out);
+            live_feed = std::make_unique<panelhost::LiveFeed>(panelhost::load_feed_mapping(feed_map),
+                                                              panelhost::parse_feed_address(feed), out);
+            // The stream comes at the simulator's pace: so do the frames.
+            const auto start = std::chrono::steady_clock::now();
+            host.before_frame([&host, start] {
+                std::this_thread::sleep_until(start + std::chrono::duration<double>(
+                                                          static_cast<double>(host.frame()) / panelhost::ticks_per_second));
+            });
+            panelhost::attach_live_feed(host, *live_feed, &std::cerr);
+        }
         if (*run) {
             panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
             for (const std::string& path : scripts) runner.run_file(path);

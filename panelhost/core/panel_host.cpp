@@ -556,6 +556,7 @@ void PanelHost::update_instance(GaugeInstance& instance) {
 
 void PanelHost::run_frames(int count) {
     for (int n = 0; n < count; ++n) {
+        for (const auto& starter : frame_starters_) starter();
         for (std::size_t i = 0; i < instances_.size(); ++i) update_instance(*instances_[i]);
         ++frame_;
         const double ticks = variables_->get(tick_count_token);
@@ -749,5 +750,7 @@ void PanelHost::on_frame(std::function<void(double seconds)> observer) {
 void PanelHost::on_window_request(std::function<void(const WindowRequest&)> observer) {
     window_observers_.push_back(std::move(observer));
 }
+
+void PanelHost::before_frame(std::function<void()> starter) { frame_starters_.push_back(std::move(starter)); }
 
 }  // namespace panelhost

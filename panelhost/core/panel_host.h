@@ -218,6 +218,8 @@ public:
     // Called at the end of every frame with the simulated time it took (the
     // aircraft model's systems that change over time).
     void on_frame(std::function<void(double seconds)> observer);
+    // Called at the start of every frame, before any gauge (a live feed polls there).
+    void before_frame(std::function<void()> observer);
 
     // The element-list operations the modules' routines call back into.
     void element_list_install(host::ElementHeader* root, std::uintptr_t resource_handle);
@@ -277,6 +279,7 @@ private:
     std::map<std::string, void*> host_interfaces_;
     AircraftVariableReader aircraft_variables_;
     std::map<std::string, std::shared_ptr<void>> attachments_;
+    std::vector<std::function<void()>> frame_starters_;
     GaugeInstance* current_ = nullptr;
     std::uint64_t frame_ = 0;
     std::uint64_t sequence_ = 0;
