@@ -504,6 +504,7 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 cairo_surface_destroy(pixels);
             }
             break;
+        }
         case ElementKind::icon:
             if (state.image_drawn)
                 paint_bitmap(cr, handle, *state.image_drawn, light, x, y, state.image_flags, true);
