@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     panelhost::CockpitOptions cockpit;
     window->add_option("panel", cockpit.panel, "panel.cfg, or a folder holding one (default: panels/default)");
     window->add_option("--scenario", cockpit.scenario,
-                       "Token settings to start from: 'set TOKEN VALUE' or 'TOKEN=VALUE' lines (default: a powered panel)");
+                       "A scenario to fly (.scn), or token settings to hold (.set); default: a powered panel holding still");
     std::string size;
     window->add_option("--size", size, "Window size in points, WIDTHxHEIGHT (default: the panel, fitted to the desktop)");
     window->add_option("--screenshot-dir", cockpit.screenshot_dir, "Folder for screenshots (F12), default the current one");

@@ -15,7 +15,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "panelhost/bench/script.h"
 #include "panelhost/render/panel_config.h"
+#include "panelhost/sim/scenario.h"
 #include "panelhost/render/renderer.h"
 #include "panelhost/window/cockpit_input.h"
 #include "panelhost/window/token_settings.h"
@@ -101,14 +103,17 @@ public:
           panel_(host, load_panel_config(options.panel.empty() ? default_panel() : options.panel)),
           mouse_(host, panel_) {
         for (const ConfigError& error : panel_.errors()) err_ << error.text() << '\n';
-        if (!options.scenario.empty()) {
+        if (!options.scenario.empty() && options.scenario.extension() == ".set") {
             start_state_ = load_token_settings(options.scenario);
+        } else if (!options.scenario.empty()) {
+            scenario_ = load_scenario(options.scenario);
+            for (const std::string& warning : scenario_->warnings) err_ << warning << '\n';
         } else if (std::filesystem::exists(powered_state_file())) {
             start_state_ = load_token_settings(powered_state_file());
         } else {
             err_ << "panelhost: " << powered_state_file().string() << " not found; the panel starts unpowered\n";
         }
-        apply_token_settings(start_state_, host_.variables());
+        restart();
         host_.on_window_request([this](const WindowRequest&) { full_redraw_ = true; });
         if (!renderer_.fonts_loaded()) err_ << "panelhost: panel fonts not found; using the system's fonts\n";
     }
@@ -129,6 +134,7 @@ private:
     void handle(const SDL_Event& event, double now);
     void command(const KeyCommand& command);
     void tick();
+    void restart();
     void collect_changes();
     void draw();
     void draw_overlay(cairo_t* cr);
@@ -151,6 +157,11 @@ private:
     Renderer renderer_;
     PanelMouse mouse_;
     std::vector<TokenSetting> start_state_;
+    std::optional<Scenario> scenario_;
+    std::unique_ptr<ScenarioPlayer> player_;
+    std::size_t next_action_ = 0;
+    std::ostringstream bench_output_;
+    ScriptRunner bench_{host_, bench_output_};
 
     Owned<SDL_Window> window_;
     Owned<SDL_Renderer> renderer_sdl_;
@@ -303,9 +314,7 @@ void Cockpit::command(const KeyCommand& command) {
             next_tick_ = seconds_now();
             break;
         case Command::restart:
-            apply_token_settings(start_state_, host_.variables());
-            host_.variables().set(elapsed_seconds_token, 0.0);
-            scenario_time_ = 0.0;
+            restart();
             break;
         case Command::faster:
             speed_ = faster(speed_);
@@ -322,7 +331,32 @@ void Cockpit::command(const KeyCommand& command) {
     }
 }
 
+void Cockpit::restart() {
+    apply_token_settings(start_state_, host_.variables());
+    host_.variables().set(elapsed_seconds_token, 0.0);
+    scenario_time_ = 0.0;
+    if (scenario_) player_ = std::make_unique<ScenarioPlayer>(*scenario_);
+    next_action_ = 0;
+}
+
 void Cockpit::tick() {
+    if (scenario_) {
+        // The scenario's values and the actions due at this moment, then the
+        // frame; at its end the scenario holds its last values.
+        const double t = std::min(scenario_time_, scenario_->duration);
+        host_.variables().set(elapsed_seconds_token, t);
+        player_->apply(t, host_.variables());
+        for (; next_action_ < scenario_->actions.size() && scenario_->actions[next_action_].time <= t; ++next_action_) {
+            const ScenarioAction& action = scenario_->actions[next_action_];
+            try {
+                if (action.kind == ScenarioAction::Kind::key) host_.send_key_event(action.event, action.value);
+                else bench_.run_line(action.line);
+            } catch (const std::exception& failure) {
+                err_ << action.source << ": " << failure.what() << std::endl;
+            }
+        }
+        bench_output_.str({});
+    }
     host_.run_frames(1);
     ++ticks_;
     ++ticks_this_second_;
@@ -360,8 +394,10 @@ void Cockpit::collect_changes() {
 
 std::string Cockpit::status_text() const {
     char head[160];
-    std::snprintf(head, sizeof head, "%.1f s  x%g%s | %d fps, %d ticks/s%s", scenario_time_, speed_,
-                  paused_ ? "  PAUSED" : "", draws_per_second_, ticks_per_second_, night_ ? " | night" : "");
+    const bool ended = scenario_ && scenario_time_ > scenario_->duration;
+    std::snprintf(head, sizeof head, "%.1f s%s  x%g%s | %d fps, %d ticks/s%s",
+                  scenario_ ? std::min(scenario_time_, scenario_->duration) : scenario_time_, ended ? " (end)" : "",
+                  speed_, paused_ ? "  PAUSED" : "", draws_per_second_, ticks_per_second_, night_ ? " | night" : "");
     std::string text = head;
     if (const auto& hover = mouse_.hover()) {
         text += " | " + hover->gauge->id() + " (" + hover->gauge->module_name() + "!" + hover->gauge->gauge_name() + ")";

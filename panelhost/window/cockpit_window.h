@@ -16,7 +16,9 @@ namespace panelhost {
 
 struct CockpitOptions {
     std::filesystem::path panel;     // panel.cfg or a folder holding one
-    std::filesystem::path scenario;  // token settings; empty: the powered state
+    // A scenario (sim/scenario.h) flown tick by tick, or token settings
+    // (a .set file) held still; empty: the powered state held still.
+    std::filesystem::path scenario;
     int width = 0;                   // window size in screen points; 0: chosen to fit the desktop
     int height = 0;
     std::filesystem::path screenshot_dir = ".";
