@@ -114,7 +114,6 @@ public:
             err_ << "panelhost: " << powered_state_file().string() << " not found; the panel starts unpowered\n";
         }
         restart();
-        host_.on_window_request([this](const WindowRequest&) { full_redraw_ = true; });
         if (!renderer_.fonts_loaded()) err_ << "panelhost: panel fonts not found; using the system's fonts\n";
     }
 
