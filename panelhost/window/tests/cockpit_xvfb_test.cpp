@@ -84,14 +84,17 @@ struct Child {
             if (text->rfind(prefix, 0) == 0) return text->substr(prefix.size());
         return std::nullopt;
     }
-    void stop() {
+    // Asks the program to end (SDL turns SIGTERM into a quit); its exit status.
+    int stop() {
+        int status = -1;
         if (pid > 0) {
             kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            waitpid(pid, &status, 0);
             pid = -1;
         }
         if (output >= 0) close(output);
         output = -1;
+        return status;
     }
 };
 
@@ -171,6 +174,10 @@ protected:
         }
         display_ = ":" + *number;
         setenv("DISPLAY", display_.c_str(), 1);
+        // Under the sanitizers the window is checked for memory errors, not for
+        // what the X and D-Bus client libraries keep until exit.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
     }
     static void TearDownTestSuite() { server_.stop(); }
 
@@ -183,7 +190,10 @@ protected:
         fs::create_directories(folder_);
     }
     void TearDown() override {
-        window_.stop();
+        if (window_.pid > 0) {
+            const int status = window_.stop();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window did not close cleanly: " << status;
+        }
         if (!folder_.empty() && !HasFailure()) fs::remove_all(folder_);
     }
 
