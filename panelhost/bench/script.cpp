@@ -185,7 +185,7 @@ void ScriptRunner::run_line(const std::string& raw) {
     }
     if (all.empty() || all[0].starts_with('#')) return;
     auto found = commands_.find(all[0]);
-    if (found == commands_.end()) throw HostError("unknown command " + quoted(all[0]));
+    if (found == commands_.end()) throw HostError("unknown command " + panelhost::quoted(all[0]));
     found->second(std::vector<std::string>(all.begin() + 1, all.end()), rest_after(line, 1));
 }
 
