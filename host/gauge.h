@@ -229,6 +229,9 @@ inline constexpr std::uint32_t left_release = 0x00200000;
 inline constexpr std::uint32_t right_click = 0x80000000;
 inline constexpr std::uint32_t left_drag = 0x00800000;
 inline constexpr std::uint32_t move = 0x00400000;
+// A rectangle with this flag asks the host to repeat its press while the
+// button is held (the interactive window does; the bench sends what it is told).
+inline constexpr std::uint32_t down_repeat = 0x00010000;
 }  // namespace mouse_flags
 
 struct Box {

@@ -1,6 +1,7 @@
 // panelhost: our stand-in for the simulator's panel host.
 //   panelhost run <script>...   runs gauge bench scripts and prints their dumps as JSON
 //   panelhost gauges <module>   lists a module's gauges in registration order
+//   panelhost window [panel]    flies a panel in a window (the live cockpit)
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -22,6 +23,9 @@
 #include "panelhost/sim/live_feed.h"
 #include "panelhost/sim/scenario.h"
 #include "panelhost/sound/sound_outputs.h"
+#ifdef GAU_HAVE_WINDOW
+#include "panelhost/window/cockpit_window.h"
+#endif
 
 namespace {
 
@@ -100,6 +104,19 @@ int main(int argc, char** argv) {
     fly->add_option("--progress", progress, "Progress line: auto (on a terminal), on, off")
         ->check(CLI::IsMember({"auto", "on", "off"}));
 
+#ifdef GAU_HAVE_WINDOW
+    auto* window = app.add_subcommand("window", "Fly a panel in a window: click, drag and hear its gauges");
+    panelhost::CockpitOptions cockpit;
+    window->add_option("panel", cockpit.panel, "panel.cfg, or a folder holding one (default: panels/default)");
+    window->add_option("--scenario", cockpit.scenario,
+                       "A scenario to fly (.scn), or token settings to hold (.set); default: a powered panel holding still");
+    std::string size;
+    window->add_option("--size", size, "Window size in points, WIDTHxHEIGHT (default: the panel, fitted to the desktop)");
+    window->add_option("--screenshot-dir", cockpit.screenshot_dir, "Folder for screenshots (F12), default the current one");
+    window->add_option("--screenshot-after", cockpit.screenshot_after, "Take a screenshot after this many ticks");
+    window->add_option("--quit-after", cockpit.quit_after, "Close after this many ticks");
+#endif
+
     CLI11_PARSE(app, argc, argv);
     try {
         if (*feed_protocol) {
@@ -114,7 +131,24 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::unique_ptr<panelhost::LiveFeed> live_feed;  // outlives the host that calls it
-        panelhost::PanelHost host(host_options(module_dir, no_model, sound, tape));
+        panelhost::HostOptions options = host_options(module_dir, no_model, sound, tape);
+#ifdef GAU_HAVE_WINDOW
+        // The cockpit is heard unless told otherwise.
+        if (*window && app.count("--sound") == 0) options.sound = panelhost::SoundBackend::live;
+        if (*window && !size.empty()) {
+            const auto x = size.find('x');
+            try {
+                if (x == std::string::npos) throw std::invalid_argument(size);
+                cockpit.width = std::stoi(size.substr(0, x));
+                cockpit.height = std::stoi(size.substr(x + 1));
+            } catch (const std::exception&) {
+                throw panelhost::HostError("--size needs WIDTHxHEIGHT, got '" + size + "'");
+            }
+            if (cockpit.width < 1 || cockpit.height < 1 || cockpit.width > 16384 || cockpit.height > 16384)
+                throw panelhost::HostError("--size out of range: '" + size + "'");
+        }
+#endif
+        panelhost::PanelHost host(options);
         panelhost::attach_aircraft_model(host);
         panelhost::Traffic& traffic = panelhost::traffic(host);
         if (!traffic_file.empty()) panelhost::load_traffic_file(traffic, traffic_file);
@@ -144,7 +178,13 @@ int main(int argc, char** argv) {
             panelhost::Module& module = host.load_module(module_name);
             for (const host::GaugeHeader* gauge : module.gauges())
                 std::cout << (gauge->name ? gauge->name : "") << '\n';
-        } else {
+        }
+#ifdef GAU_HAVE_WINDOW
+        else if (*window) {
+            return panelhost::run_cockpit(host, cockpit, std::cout, std::cerr);
+        }
+#endif
+        else {
             render.run(host);
         }
         // The tape is finished here, so a tape that could not be written fails the command.

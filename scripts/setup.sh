@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libsdl2-dev fontconfig
   fonts-dseg fonts-liberation
   espeak-ng sox ffmpeg
+  xvfb xdotool
 )
 # The test command also fuzzes, with Clang's libFuzzer: `setup.sh test`.
 if [ "${1:-}" = test ]; then

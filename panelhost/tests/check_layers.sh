@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The host's folders depend one way: the command -> fly -> bench -> render /
+# The host's folders depend one way: the command -> window / fly -> bench -> render /
 # sound / sim -> core -> host/ and platform/. Fails, naming the file and the include,
 # when a folder includes from one it may not use.
 set -euo pipefail
@@ -13,11 +13,12 @@ allowed() {  # folder -> the panelhost folders its files may include
     sound) echo "core sound" ;;
     bench) echo "core sim render sound bench" ;;
     fly) echo "core sim render sound bench fly" ;;
+    window) echo "core sim render sound bench window" ;;
   esac
 }
 
 status=0
-for folder in core sim render sound bench fly; do
+for folder in core sim render sound bench fly window; do
   ok=" $(allowed "$folder") "
   while IFS= read -r line; do
     file=${line%%:*}
