@@ -119,8 +119,12 @@ std::vector<char*> provide_string_buffers(host::ElementHeader* root, InstanceSto
 }
 
 void lend_string_buffers(host::ElementHeader* root, const std::vector<char*>& buffers) {
+    lend_string_buffers(tree_order(root), buffers);
+}
+
+void lend_string_buffers(const std::vector<host::ElementHeader*>& elements, const std::vector<char*>& buffers) {
     std::size_t next = 0;
-    for (host::ElementHeader* element : tree_order(root)) {
+    for (host::ElementHeader* element : elements) {
         if (element->kind != host::ElementKind::string) continue;
         auto* string = reinterpret_cast<host::StringElement*>(element);
         string->text = next < buffers.size() ? buffers[next] : nullptr;

@@ -48,6 +48,8 @@ std::vector<char*> provide_string_buffers(host::ElementHeader* root, InstanceSto
 // placement of such a gauge works on the one tree, so the host lends it the
 // buffers of the placement it is calling for.
 void lend_string_buffers(host::ElementHeader* root, const std::vector<char*>& buffers);
+// The same over elements already in tree order (no allocation: every frame).
+void lend_string_buffers(const std::vector<host::ElementHeader*>& elements, const std::vector<char*>& buffers);
 
 // Elements in tree order: each element, then its children in list order.
 // When `depths` is given it receives each element's depth (0 for the root).

@@ -621,7 +621,7 @@ void PanelHost::lend_shared_gauge(GaugeInstance& instance) {
     host::GaugeHeader& header = *instance.header_;
     header.parameters = instance.parameters_.empty() ? nullptr : instance.storage_->parameters.c_str();
     header.host_instance = &instance;
-    if (!instance.elements_.empty()) lend_string_buffers(instance.elements_.front(), instance.string_buffers_);
+    lend_string_buffers(instance.elements_, instance.string_buffers_);
 }
 
 GaugeInstance* PanelHost::find_instance(const std::string& id) {

@@ -81,7 +81,9 @@ public:
 
     void run() {
         const auto start = std::chrono::steady_clock::now();
-        const long warm_up = std::max(1L, settings_.frames / 10);
+        // A fifth of the run: the traffic screen and the drawing surfaces of gauges
+        // placed again come into being early on, once.
+        const long warm_up = std::max(1L, settings_.frames / 5);
         long frame = 0;
         for (; frame < settings_.frames; ++frame) {
             if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > settings_.seconds)

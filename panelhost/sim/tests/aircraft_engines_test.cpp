@@ -176,7 +176,8 @@ TEST_F(AircraftEnginesTest, LeverPumpAndFlapEvents) {
         {"pump 2 on", 65920, 16384, 570, 0, 1},
         {"centre lever 1 half", 65923, 8192, 559, 0, 0.5},
         {"centre lever 2 beyond full", 65924, 20000, 569, 0, 1},
-        {"centre lever 1 negative", 65923, -5, 559, 0.5, 0},
+        // Below the forward travel a propeller lever goes into feather.
+        {"centre lever 1 negative", 65923, -5, 559, 0.5, -5.0 / 16384},
         {"throttle 1 back from idle into reverse", 65966, 0, 558, 0.0, -0.1},
         {"throttle 2 back, stopped in reverse", 65971, 0, 568, -0.2, -0.25},
         {"throttle 1 back from cruise", 65966, 0, 558, 0.7, 0.6},
