@@ -16,13 +16,6 @@ namespace panelhost {
 
 namespace {
 
-std::vector<std::string> split_words(const std::string& text) {
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) words.push_back(word);
-    return words;
-}
-
 // Words, where a word in double quotes may hold spaces: the instance id of a
 // gauge placed from a panel is its name ("Autopilot controls").
 std::vector<std::string> split_quoted_words(const std::string& text) {
@@ -41,19 +34,6 @@ std::vector<std::string> split_quoted_words(const std::string& text) {
         }
     }
     return words;
-}
-
-// The text after the first `count` words of a line.
-std::string rest_after(const std::string& line, std::size_t count) {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        at = line.find_first_not_of(" \t", at);
-        if (at == std::string::npos) return {};
-        at = line.find_first_of(" \t", at);
-        if (at == std::string::npos) return {};
-    }
-    at = line.find_first_not_of(" \t", at);
-    return at == std::string::npos ? std::string() : line.substr(at);
 }
 
 void need(const std::vector<std::string>& words, std::size_t low, std::size_t high, const std::string& usage) {

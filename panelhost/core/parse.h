@@ -8,8 +8,14 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace panelhost {
+
+// The words of a line, split at blanks.
+std::vector<std::string> split_words(const std::string& text);
+// The text after the first `count` words of a line.
+std::string rest_after(const std::string& line, std::size_t count);
 
 double parse_number(const std::string& word, const std::string& what);
 long parse_integer(const std::string& word, const std::string& what, long low, long high);

@@ -16,26 +16,6 @@ namespace {
 constexpr double longest_scenario_seconds = 24.0 * 3600.0;
 constexpr std::uintmax_t largest_scenario_file = 16u << 20;
 
-std::vector<std::string> split_words(const std::string& text) {
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) words.push_back(word);
-    return words;
-}
-
-// The text after the first `count` words.
-std::string rest_after(const std::string& line, std::size_t count) {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        at = line.find_first_not_of(" \t", at);
-        if (at == std::string::npos) return {};
-        at = line.find_first_of(" \t", at);
-        if (at == std::string::npos) return {};
-    }
-    at = line.find_first_not_of(" \t", at);
-    return at == std::string::npos ? std::string() : line.substr(at);
-}
-
 std::string strip_comment(const std::string& line) {
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
