@@ -42,9 +42,7 @@ void add_picture_command(ScriptRunner& runner, PanelHost& host) {
             }
         }
         if (!*renderer) *renderer = std::make_unique<Renderer>();
-        host::ModuleVar lights{.id = panel_lights_token};
-        host.variables().lookup(lights);
-        (*renderer)->render_gauge(*gauge, scale, {.night = night, .panel_lights = lights.value != 0}).write_png(words[1]);
+        (*renderer)->render_gauge(*gauge, scale, panel_lighting(host.variables(), night)).write_png(words[1]);
     });
 }
 

@@ -81,12 +81,6 @@ void run_or_fail(const std::string& command, const std::string& what) {
     if (std::system(command.c_str()) != 0) throw HostError(what + " failed: " + command);
 }
 
-Lighting lighting_of(PanelHost& host, bool night) {
-    host::ModuleVar lights{.id = panel_lights_token};
-    host.variables().lookup(lights);
-    return Lighting{.night = night, .panel_lights = lights.value != 0};
-}
-
 // A progress line on a terminal: frames done and the time left.
 class Progress {
 public:
@@ -181,7 +175,7 @@ FlySummary fly(const FlyOptions& options, std::ostream& progress_out) {
         const auto due = static_cast<std::uint64_t>(std::floor(static_cast<double>(tick + 1) * options.fps / ticks_per_second));
         if (options.video) {
             while (summary.video_frames < due) {
-                panel.render_into(renderer, frame, options.scale, lighting_of(host, options.night));
+                panel.render_into(renderer, frame, options.scale, panel_lighting(host.variables(), options.night));
                 if (!video) video = std::make_unique<VideoPipe>(silent_video, frame.width(), frame.height(), options.fps);
                 video->write(frame);
                 ++summary.video_frames;
@@ -192,10 +186,10 @@ FlySummary fly(const FlyOptions& options, std::ostream& progress_out) {
     summary.ticks = ticks + 1;
     summary.seconds_flown = static_cast<double>(ticks) / ticks_per_second;
 
-    panel.render(renderer, options.scale, lighting_of(host, false)).write_png(summary.day_still);
+    panel.render(renderer, options.scale, panel_lighting(host.variables(), false)).write_png(summary.day_still);
     {
         // At night the instrument lights are on unless the scenario switched them off.
-        Lighting night = lighting_of(host, true);
+        Lighting night = panel_lighting(host.variables(), true);
         if (!host.variables().is_set(panel_lights_token)) night.panel_lights = true;
         panel.render(renderer, options.scale, night).write_png(summary.night_still);
     }

@@ -50,9 +50,7 @@ Lighting prepare_frame(PanelHost& host, const RenderSettings& settings) {
     else if (settings.lights == "off")
         host.variables().set(panel_lights_token, 0);
     host.run_frames(settings.frames);
-    host::ModuleVar lights{.id = panel_lights_token};
-    host.variables().lookup(lights);
-    return Lighting{.night = settings.night, .panel_lights = lights.value != 0};
+    return panel_lighting(host.variables(), settings.night);
 }
 
 PanelProblems render_panel_command(PanelHost& host, const std::string& panel_path, const std::string& output,

@@ -64,6 +64,12 @@ struct Lighting {
     bool panel_lights = false;
 };
 
+// The lighting the panel shows: night or day, and the panel lights as token
+// 10 holds them. Read without counting as a gauge's read of the token.
+inline Lighting panel_lighting(const Variables& variables, bool night) {
+    return Lighting{.night = night, .panel_lights = variables.get(panel_lights_token) != 0};
+}
+
 // How an element is lit under a lighting.
 enum class Light { day, dim, panel, bright };
 Light element_light(std::uint32_t image_flags, const Lighting& lighting);

@@ -140,7 +140,7 @@ private:
     void screenshot();
     DesignPoint design_point(int x, int y) const;
     Lighting lighting() const {
-        return {.night = night_, .panel_lights = host_.variables().get(panel_lights_token) != 0};
+        return panel_lighting(host_.variables(), night_);
     }
     void add_dirty(host::Box box) {
         const cairo_rectangle_int_t rect{box.x, box.y, box.width, box.height};
