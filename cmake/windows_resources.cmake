@@ -1,0 +1,72 @@
+# Writes the resource script (OUTPUT) of a Windows module from its resource
+# manifests (MANIFESTS, files joined by '|'), read by the same rules as
+# embed_resources.cmake: "<id> <TYPE> <path>" a line, the path relative to the
+# manifest's folder unless absolute, blank lines and # comments skipped, a
+# missing file an error naming the line.
+#
+# BITMAP entries become type BITMAP (RT_BITMAP, a device-independent bitmap):
+# PNG files are converted by CONVERTER (bmp_from_png, built by the Linux build)
+# into BITMAP_DIR/<id>.bmp; BMP files are taken as they are. Every other type
+# (WAVE) is a resource of that type name holding the file's bytes. DEPFILE
+# lists every file named, so that a changed one rebuilds the script.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" MANIFESTS "${MANIFESTS}")
+file(MAKE_DIRECTORY "${BITMAP_DIR}")
+set(lines "")
+set(conversions "")
+set(depends "")
+set(count 0)
+foreach(manifest IN LISTS MANIFESTS)
+  if(NOT EXISTS "${manifest}")
+    message(FATAL_ERROR "no resource manifest ${manifest}")
+  endif()
+  get_filename_component(base "${manifest}" DIRECTORY)
+  file(STRINGS "${manifest}" manifest_lines)
+  set(line_number 0)
+  foreach(line IN LISTS manifest_lines)
+    math(EXPR line_number "${line_number} + 1")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    if(NOT line MATCHES "^([0-9]+)[ \t]+([A-Z]+)[ \t]+(.+)$")
+      message(FATAL_ERROR "${manifest}:${line_number}: expected '<id> <TYPE> <path>', got '${line}'")
+    endif()
+    set(id "${CMAKE_MATCH_1}")
+    set(type "${CMAKE_MATCH_2}")
+    set(path "${CMAKE_MATCH_3}")
+    if(NOT IS_ABSOLUTE "${path}")
+      set(path "${base}/${path}")
+    endif()
+    get_filename_component(path "${path}" ABSOLUTE)
+    if(NOT EXISTS "${path}")
+      message(FATAL_ERROR "${manifest}:${line_number}: resource ${id} ${type}: no file ${path}")
+    endif()
+    if(id GREATER 65535)
+      message(FATAL_ERROR "${manifest}:${line_number}: resource id ${id} does not fit a Windows resource id")
+    endif()
+    if(path MATCHES "[\"\n]")
+      message(FATAL_ERROR "${manifest}:${line_number}: a quote in the path ${path}")
+    endif()
+    string(REPLACE " " "\\ " escaped "${path}")
+    string(APPEND depends " ${escaped}")
+    if(type STREQUAL "BITMAP" AND path MATCHES "\\.[pP][nN][gG]$")
+      set(bitmap "${BITMAP_DIR}/${id}.bmp")
+      list(APPEND conversions "${path}" "${bitmap}")
+      set(path "${bitmap}")
+    endif()
+    string(APPEND lines "${id} ${type} \"${path}\"\n")
+    math(EXPR count "${count} + 1")
+  endforeach()
+endforeach()
+
+if(conversions)
+  execute_process(COMMAND "${CONVERTER}" ${conversions} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "bmp_from_png failed (${result})")
+  endif()
+endif()
+
+# Always written: the bitmaps may have changed under the same script.
+file(WRITE "${OUTPUT}" "// Generated from the resource manifests; do not edit. ${count} resources.\n${lines}")
+file(WRITE "${DEPFILE}" "${OUTPUT}:${depends}\n")
