@@ -53,4 +53,5 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${ZIP}" --format=zip ${names
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cannot write ${ZIP}")
 endif()
-message(STATUS "${ZIP}: ${names}, panel.cfg.txt (${count} gauge lines), README.txt")
+list(JOIN names ", " name_text)
+message(STATUS "${ZIP}: ${name_text}, panel.cfg.txt (${count} gauge lines), README.txt")
