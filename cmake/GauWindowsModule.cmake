@@ -72,8 +72,10 @@ function(gau_add_windows_module target)
   add_library(${target} SHARED $<TARGET_OBJECTS:${target}_objects> ${resource_script}
               ${GAU_CMAKE_DIR}/exports.def)
   target_link_libraries(${target} PRIVATE ${GAU_WINDOWS_SYSTEM_LIBRARIES})
-  # -s: no symbols or debugging sections (the static runtime brings its own).
-  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--exclude-all-symbols -s)
+  # -s: no symbols or debugging sections (the static runtime brings its own);
+  # no time stamp: the same sources give the same file.
+  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--exclude-all-symbols -s
+                      -Wl,--no-insert-timestamp)
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".gau" OUTPUT_NAME ${GAU_OUTPUT_NAME}
     RUNTIME_OUTPUT_DIRECTORY ${GAU_MODULE_DIR}

@@ -31,3 +31,27 @@ objdump=i686-w64-mingw32-objdump
 for name in Pelmar_Instr Orlen.TavishB Orlen.Tavish Orlen.Tavish.ap EHSI; do
   cmake -DMODULE="$windows_build/modules/$name.gau" -DOBJDUMP="$objdump" -P "$here/cmake/check_windows_module.cmake"
 done
+
+# The check itself fails on a module with an export too many and the C++
+# runtime as DLLs, naming them.
+probe="$windows_build/check-probe"
+mkdir -p "$probe"
+cat >"$probe/probe.cpp" <<'CPP'
+#include <thread>
+extern "C" __declspec(dllexport) int Linkage;
+extern "C" __declspec(dllexport) int ImportTable;
+int Linkage = 1;
+int ImportTable = 2;
+extern "C" __declspec(dllexport) void Extra() { std::thread([] {}).join(); }
+CPP
+i686-w64-mingw32-g++-posix -shared -o "$probe/probe.gau" "$probe/probe.cpp"
+if found=$(cmake -DMODULE="$probe/probe.gau" -DOBJDUMP="$objdump" -P "$here/cmake/check_windows_module.cmake" 2>&1); then
+  echo "the check passed a module that exports Extra and imports the C++ runtime" >&2
+  exit 1
+fi
+found=$(tr -s ' \n' '  ' <<<"$found")  # CMake wraps its messages
+if ! grep -q "exports Extra" <<<"$found" || ! grep -q "imports libstdc++-6.dll" <<<"$found"; then
+  echo "the check failed without naming what is wrong: $found" >&2
+  exit 1
+fi
+echo "the check refuses a module with another export or a runtime DLL"
