@@ -37,8 +37,9 @@ inline const ResourceDirectory* resource_directory_from_handle(std::uintptr_t ha
 }
 
 #if defined(_WIN32)
-// The resource with this id and type, or null. The record stays valid while
-// the module is loaded.
+// The resource with this id and type, or null. Its bytes stay where they are
+// while the module is loaded; the record itself until 64 other resources have
+// been found after it.
 const Resource* find_resource(std::uintptr_t handle, std::uint32_t id, const char* type);
 #else
 // The resource with this id and type, or null.
