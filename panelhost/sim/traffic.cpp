@@ -95,10 +95,11 @@ public:
     std::uint32_t aircraft_within(double radius_metres, std::uint32_t max_count, std::uint32_t* ids) override {
         ++traffic_.calls_.aircraft_within;
         if (ids == nullptr) return 0;
+        // Straight into the caller's list: a refresh allocates nothing here.
         std::uint32_t written = 0;
-        for (std::uint32_t id : traffic_.within(radius_metres)) {
+        for (const TrafficAircraft& aircraft : traffic_.aircraft_) {
             if (written >= max_count) break;
-            ids[written++] = id;
+            if (traffic_.lies_within(aircraft, radius_metres)) ids[written++] = aircraft.id;
         }
         return written;
     }
@@ -212,13 +213,15 @@ double Traffic::read_user(std::uint32_t variable, std::uint32_t unit) const {
     return read(nullptr, variable, unit).value_or(0.0);
 }
 
+bool Traffic::lies_within(const TrafficAircraft& aircraft, double radius_metres) const {
+    // Positions that are not numbers are never within any radius.
+    return distance_metres(user_.latitude, user_.longitude, aircraft.latitude, aircraft.longitude) <= radius_metres;
+}
+
 std::vector<std::uint32_t> Traffic::within(double radius_metres) const {
     std::vector<std::uint32_t> ids;
-    for (const TrafficAircraft& aircraft : aircraft_) {
-        // Positions that are not numbers are never within any radius.
-        const double d = distance_metres(user_.latitude, user_.longitude, aircraft.latitude, aircraft.longitude);
-        if (d <= radius_metres) ids.push_back(aircraft.id);
-    }
+    for (const TrafficAircraft& aircraft : aircraft_)
+        if (lies_within(aircraft, radius_metres)) ids.push_back(aircraft.id);
     return ids;
 }
 

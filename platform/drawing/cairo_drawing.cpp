@@ -46,8 +46,9 @@ double font_units(const Font& font) {
 }
 
 // Texts are single-byte (the Windows ANSI code page); Cairo takes UTF-8.
-std::string utf8_from_ansi(const char* text) {
-    std::string out;
+// Into `out`, whose storage is kept from one label to the next.
+void utf8_from_ansi(const char* text, std::string& out) {
+    out.clear();
     for (const char* c = text; *c != '\0'; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
         if (byte < 0x80) {
@@ -57,7 +58,6 @@ std::string utf8_from_ansi(const char* text) {
             out += static_cast<char>(0x80 | (byte & 0x3F));
         }
     }
-    return out;
 }
 
 }  // namespace
@@ -87,6 +87,9 @@ struct Graphics::State {
     std::string face_family;
     FontStyle face_style = FontStyle::regular;
     cairo_font_face_t* face = nullptr;
+    // Made once: the text options of every label.
+    cairo_font_options_t* text_options = nullptr;
+    std::string utf8;  // the label being drawn
 
     cairo_font_face_t* font_face(const Font& font) {
         if (face != nullptr && face_family == font.family && face_style == font.style) return face;
@@ -130,6 +133,8 @@ std::unique_ptr<Graphics> Graphics::from_context(void* context) {
         return nullptr;
     }
     cairo_matrix_init_identity(&state->world);
+    state->text_options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(state->text_options, CAIRO_HINT_STYLE_NONE);
     return std::unique_ptr<Graphics>(new Graphics(std::move(state)));
 }
 
@@ -139,6 +144,7 @@ Graphics::~Graphics() {
     cairo_surface_flush(cairo_get_target(state_->cr));
     cairo_destroy(state_->cr);
     if (state_->face != nullptr) cairo_font_face_destroy(state_->face);
+    cairo_font_options_destroy(state_->text_options);
 }
 
 void Graphics::scale_transform(float sx, float sy, MatrixOrder order) {
@@ -214,13 +220,10 @@ void Graphics::draw_string(const char* text, const Font& font, PointF origin, co
     if (!(em > 0.0) || !std::isfinite(em)) return;
     cairo_set_font_face(cr, state_->font_face(font));
     cairo_set_font_size(cr, em);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, state_->hint == TextRenderingHint::anti_alias_grid_fit
-                                                  ? CAIRO_ANTIALIAS_GRAY
-                                                  : CAIRO_ANTIALIAS_DEFAULT);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
+    cairo_font_options_set_antialias(state_->text_options, state_->hint == TextRenderingHint::anti_alias_grid_fit
+                                                               ? CAIRO_ANTIALIAS_GRAY
+                                                               : CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_font_options(cr, state_->text_options);
     cairo_font_extents_t extents;
     cairo_font_extents(cr, &extents);
     // A line laid out from the point: a sixth of the em as leading margin,
@@ -228,7 +231,8 @@ void Graphics::draw_string(const char* text, const Font& font, PointF origin, co
     cairo_new_path(cr);
     cairo_move_to(cr, origin.x + em / 6.0, origin.y + extents.ascent);
     set_source(cr, brush.colour);
-    cairo_show_text(cr, utf8_from_ansi(text).c_str());
+    utf8_from_ansi(text, state_->utf8);
+    cairo_show_text(cr, state_->utf8.c_str());
     state_->drew();
 }
 
