@@ -319,16 +319,20 @@ Traffic& traffic(PanelHost& host) {
 }
 
 void load_traffic_file(Traffic& traffic, const std::string& path) {
-    std::ifstream file(path);
-    if (!file) throw HostError(path + ": cannot open the traffic file");
+    // A regular file of bounded size, read a bounded line at a time.
+    const std::unique_ptr<std::istream> file = open_text_file(path, "traffic file");
     std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        std::istringstream words_in(line);
-        std::vector<std::string> words;
-        for (std::string word; words_in >> word;) words.push_back(word);
-        if (words.empty() || words[0].front() == '#') continue;
+    for (int number = 1;; ++number) {
         try {
-            if (words[0] != "traffic") throw HostError("expected a 'traffic ...' command, got '" + words[0] + "'");
+            if (!read_bounded_line(*file, line)) break;
+        } catch (const HostError& error) {
+            throw HostError(path + ":" + std::to_string(number) + ": " + error.what());
+        }
+        const std::vector<std::string> all = split_words(line);
+        if (all.empty() || all[0].front() == '#') continue;
+        std::vector<std::string> words = all;
+        try {
+            if (words[0] != "traffic") throw HostError("expected a 'traffic ...' command, got " + panelhost::quoted(words[0]));
             words.erase(words.begin());
             run_traffic_command(traffic, words);
         } catch (const HostError& error) {
