@@ -70,7 +70,9 @@ struct DefaultPanel {
 
 void HostFrame(benchmark::State& state) {
     DefaultPanel panel;
-    for (int n = 0; n < 180; ++n) panel.frame();
+    // Long enough for the traffic display's still picture to settle (it is
+    // then not drawn again): about 160 of its refreshes, one every 18 frames.
+    for (int n = 0; n < 3240; ++n) panel.frame();
     double seconds = 0;
     std::uint64_t allocations = 0;
     std::int64_t frames = 0;

@@ -2,8 +2,9 @@
 // the aircraft model on, a hundred aircraft around on the traffic display)
 // allocates nothing once the panel has warmed up: the host keeps each
 // element's storage between frames and the modules keep theirs, the traffic
-// display's lists and drawing included. Its own program, since it replaces the
-// process's allocator.
+// display's lists included, and a still traffic picture is not drawn again.
+// Only the refresh of a traffic picture that moved allocates, inside Cairo.
+// Its own program, since it replaces the process's allocator.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,13 +103,16 @@ TEST_P(FrameAllocations, SteadyFramesOfTheDefaultPanelAllocateNothing) {
     // The same sweep of speeds, heights, headings, engine values and traffic
     // positions runs in the warm-up and in the frames counted, so every
     // readout has reached the longest text it shows. The traffic display
-    // refreshes in the frames whose tick count is a multiple of 18: there it
-    // collects its aircraft and draws them with Cairo, whose compositing under
-    // the screen's round, anti-aliased clip allocates inside Cairo and pixman
-    // for every drawing call. Those frames are counted apart; what the display
-    // itself keeps (its lists, the host's traffic, the drawing's text and font
-    // state) is checked alone below.
+    // refreshes in the frames whose tick count is a multiple of 18: it
+    // collects its aircraft and draws its picture. A picture that moved is
+    // drawn with Cairo, whose compositing under the screen's round,
+    // anti-aliased clip allocates inside Cairo and pixman for every drawing
+    // call; a still one is not drawn again once the rim of the clip has
+    // stopped changing (about 160 refreshes), so the warm-up is that long.
+    // What the display itself keeps (its lists, the host's traffic) is also
+    // checked alone below.
     constexpr int cycle = 90;
+    constexpr int warm_up = 36 * cycle;
     std::uint64_t refresh_allocations = 0, other_allocations = 0;
     int refresh_frames = 0;
     auto fly = [&](int frames, bool counted) {
@@ -139,13 +143,16 @@ TEST_P(FrameAllocations, SteadyFramesOfTheDefaultPanelAllocateNothing) {
             refresh_frames += refreshes ? 1 : 0;
         }
     };
-    fly(2 * cycle, false);
+    fly(warm_up, false);
     const std::uint64_t collections_before = traffic.calls().aircraft_within;
     fly(2 * cycle, true);
     EXPECT_EQ(other_allocations, 0u) << "over " << 2 * cycle - refresh_frames << " frames of "
                                      << host.instances().size() << " gauges";
     EXPECT_EQ(refresh_frames, 2 * cycle / 18);
-    ::testing::Test::RecordProperty("cairo_allocations_per_refresh",
+    if (!flight.moving) {
+        EXPECT_EQ(refresh_allocations, 0u) << "a still picture, over " << refresh_frames << " refreshes";
+    }
+    ::testing::Test::RecordProperty("allocations_per_refresh",
                                     std::to_string(refresh_allocations / std::max(refresh_frames, 1)));
     // The display collects only with its converter bus powered.
     const std::uint64_t collections = traffic.calls().aircraft_within - collections_before;
