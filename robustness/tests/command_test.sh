@@ -50,6 +50,13 @@ expect 0 "" -- "$panelhost" --sound tape --tape "$work/tape.wav" run "$work/ok.b
 # Files named by options are read only when regular and bounded, like scripts.
 expect 1 "panelhost: /dev/zero: is not a regular file" -- "$panelhost" --traffic /dev/zero run "$work/ok.bench"
 expect 1 "panelhost: /dev/zero: is not a regular file" -- "$panelhost" feed-protocol out --feed-map /dev/zero
+if "$panelhost" window --help >/dev/null 2>&1; then  # the window's settings file, read before any window opens
+  ln -s /dev/zero "$work/zero.set"
+  expect 1 "panelhost: $work/zero.set: is not a regular file" -- "$panelhost" window --scenario "$work/zero.set"
+  printf '5=1\nflaps down\n' > "$work/bad.set"
+  expect 1 "panelhost: $work/bad.set:2: expected 'set <token> <value>' or 'TOKEN=VALUE', got 'flaps down'" -- \
+    "$panelhost" window --scenario "$work/bad.set"
+fi
 printf 'traffic add 1 47 8 9000\njunk\n' > "$work/bad.traffic"
 expect 1 "panelhost: $work/bad.traffic:2: expected a 'traffic ...' command, got 'junk'" -- \
   "$panelhost" --traffic "$work/bad.traffic" run "$work/ok.bench"
