@@ -169,31 +169,24 @@ struct Graphics::State {
     }
 
     // A call is kept while a picture is being made, else carried out at once;
-    // either way the drawing context counts it.
+    // either way the drawing context counts it. A label's text goes into the
+    // picture's texts (for a call carried out at once, only until the next).
     void take(const Call& call, const char* text = nullptr) {
-        State& state = *this;
-        ++state.context->operations;
-        if (state.recording) {
-            Call kept = call;
-            if (text != nullptr) {
-                kept.text_at = state.picture.texts.size();
-                kept.text_length = std::strlen(text);
-                state.picture.texts.append(text, kept.text_length);
-            }
-            state.picture.calls.push_back(kept);
+        ++context->operations;
+        Call kept = call;
+        if (text != nullptr) {
+            if (!recording) picture.texts.clear();
+            kept.text_at = picture.texts.size();
+            kept.text_length = std::strlen(text);
+            picture.texts.append(text, kept.text_length);
+        }
+        if (recording) {
+            picture.calls.push_back(kept);
             return;
         }
-        state.settled = false;
-        if (text != nullptr) {
-            Call kept = call;
-            state.picture.texts.assign(text);
-            kept.text_at = 0;
-            kept.text_length = state.picture.texts.size();
-            paint(kept);
-        } else {
-            paint(call);
-        }
-        cairo_surface_flush(cairo_get_target(state.cr));
+        settled = false;
+        paint(kept);
+        cairo_surface_flush(cairo_get_target(cr));
     }
 
     // Carries a call out into the pixels (the text of a label is in the current picture's texts).
