@@ -279,6 +279,7 @@ void Graphics::scale_transform(float sx, float sy, MatrixOrder order) {
     if (order == MatrixOrder::prepend) cairo_matrix_multiply(&result, &scale, &state_->world);
     else cairo_matrix_multiply(&result, &state_->world, &scale);
     state_->world = result;
+    state_->settled = false;
 }
 
 void Graphics::translate_transform(float dx, float dy, MatrixOrder order) {
@@ -289,6 +290,7 @@ void Graphics::translate_transform(float dx, float dy, MatrixOrder order) {
     if (order == MatrixOrder::prepend) cairo_matrix_multiply(&result, &translate, &state_->world);
     else cairo_matrix_multiply(&result, &state_->world, &translate);
     state_->world = result;
+    state_->settled = false;
 }
 
 void Graphics::set_smoothing_mode(SmoothingMode mode) {
