@@ -94,6 +94,13 @@ TEST(DrawingPictures, SkippedRepeatsLeaveThePixelsOfDrawingEveryCall) {
             ASSERT_EQ(pictures.context.operations, at_once.context.operations) << phase.what;
         }
     }
+    // A picture settled, then moved by the transform: drawn again where it now lies.
+    for (Screen* screen : {&pictures, &at_once}) screen->graphics->translate_transform(2.0f, 0.0f);
+    pictures.graphics->begin_picture();
+    refresh(*pictures.graphics, shift, true);
+    pictures.graphics->end_picture();
+    refresh(*at_once.graphics, shift, true);
+    EXPECT_TRUE(pictures.same_pixels(at_once));
     // Pixels changed by someone else are drawn over again, not taken as unchanged.
     for (Screen* screen : {&pictures, &at_once}) screen->context.pixels[96 * screen->context.stride + 4 * 3] ^= 0x40;
     pictures.graphics->begin_picture();
