@@ -14,12 +14,16 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "instruments/tests/fake_traffic.h"
+#include "instruments/traffic/traffic_collector.h"
 #include "panelhost/core/panel_host.h"
 #include "panelhost/render/panel_config.h"
 #include "panelhost/render/renderer.h"
 #include "panelhost/sim/aircraft_model.h"
+#include "panelhost/sim/traffic.h"
 #include "panelhost/testing/allocation_counter.h"
 
 namespace {
@@ -66,7 +70,9 @@ struct DefaultPanel {
 
 void HostFrame(benchmark::State& state) {
     DefaultPanel panel;
-    for (int n = 0; n < 180; ++n) panel.frame();
+    // Long enough for the traffic display's still picture to settle (it is
+    // then not drawn again): about 160 of its refreshes, one every 18 frames.
+    for (int n = 0; n < 3240; ++n) panel.frame();
     double seconds = 0;
     std::uint64_t allocations = 0;
     std::int64_t frames = 0;
@@ -153,7 +159,80 @@ void UnchangedVsFull(benchmark::State& state) {
 }
 BENCHMARK(UnchangedVsFull)->Unit(benchmark::kMillisecond);
 
-// TODO(traffic): traffic_refresh_us (100 aircraft on Pelmar_Instr!Radar) once that gauge is in the module.
+// The traffic display refreshing its list of 100 aircraft.
+//   traffic_refresh_us      one refresh of the display's collector: the ids asked
+//                           for, each aircraft's values read, the previous list
+//                           sorted and searched, bearing, distance, closure and
+//                           threat worked out (the module's own code over a
+//                           traffic interface made here)
+//   radar_frame_us          a whole host frame of a lone Radar that refreshes:
+//                           the host's traffic collected and the 100 symbols drawn
+//   radar_frame_allocs      heap allocations of such a frame, after warm-up
+void TrafficRefresh(benchmark::State& state) {
+    constexpr std::uint32_t aircraft = 100;
+    traffic_testing::FakeTraffic fake_traffic;
+    traffic_testing::FakeHost fake_host;
+    traffic_testing::FakeHostScope scope(fake_host, fake_traffic);
+    fake_host.user_latitude = 47.0;
+    fake_host.user_longitude = 8.0;
+    // Ids in descending order, so every previous list needs sorting.
+    for (std::uint32_t i = 0; i < aircraft; ++i) {
+        const double angle = i * 0.37;
+        fake_traffic.aircraft[1000 - i * 7] = {.latitude = 47.0 + 0.8 * std::cos(angle),
+                                               .longitude = 8.0 + 1.1 * std::sin(angle),
+                                               .indicated_altitude = 3000.0 + 150.0 * i,
+                                               .velocity_north = 120.0 + i,
+                                               .velocity_east = -80.0 + 2.0 * i,
+                                               .atc_id = "TFC" + std::to_string(i)};
+    }
+    pelmar::TrafficCollector collector;
+    collector.update(aircraft, 144.0);
+
+    panelhost::HostOptions options = bench_options();
+    options.aircraft_model = false;
+    panelhost::PanelHost host(options);
+    panelhost::Traffic& traffic = panelhost::traffic(host);  // before the Radar looks for it
+    traffic.set_user({47.0, 8.0, 9000.0});
+    for (std::uint32_t i = 0; i < aircraft; ++i) {
+        const double angle = i * 0.37;
+        traffic.put({.id = i + 1, .latitude = 47.0 + 0.15 * std::cos(angle), .longitude = 8.0 + 0.2 * std::sin(angle),
+                     .altitude = 3000.0 + 150.0 * i, .velocity_north = 120.0, .velocity_east = -80.0,
+                     .callsign = "TFC" + std::to_string(i)});
+    }
+    panelhost::GaugeInstance& radar = host.place("Pelmar_Instr!Radar");
+    host.variables().set(755, 28.0);                          // the converter bus powers the screen
+    host.mouse(radar, 270, 30, host::mouse_flags::left_click);  // switched on
+    auto radar_frame = [&] {
+        for (const panelhost::TrafficAircraft& plane : traffic.aircraft()) traffic.find(plane.id)->latitude += 0.0005;
+        host.variables().set(1, 0.0);  // a tick count at which the display refreshes
+        host.run_frames(1);
+        host.clear_logs();
+    };
+    for (int n = 0; n < 3; ++n) radar_frame();
+
+    double refresh_seconds = 0, frame_seconds = 0;
+    for (auto _ : state) {
+        fake_host.seconds += 1.0;
+        for (auto& [id, plane] : fake_traffic.aircraft) plane.latitude += 0.0005;
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(collector.update(aircraft, 144.0));
+        refresh_seconds += seconds_since(start);
+    }
+    // The whole frames after the refreshes, a fixed number (each draws the 100 aircraft moved).
+    constexpr int radar_frames = 50;
+    const std::uint64_t before = panelhost::testing::allocation_count();
+    for (int n = 0; n < radar_frames; ++n) {
+        const auto start = Clock::now();
+        radar_frame();
+        frame_seconds += seconds_since(start);
+    }
+    const std::uint64_t allocations = panelhost::testing::allocation_count() - before;
+    state.counters["traffic_refresh_us"] = refresh_seconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["radar_frame_us"] = frame_seconds * 1e6 / radar_frames;
+    state.counters["radar_frame_allocs"] = static_cast<double>(allocations) / radar_frames;
+    state.counters["aircraft"] = collector.count();
+}
+BENCHMARK(TrafficRefresh);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 //   panelhost window [panel]    flies a panel in a window (the live cockpit)
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "panelhost/bench/script.h"
 #include "panelhost/core/module.h"
 #include "panelhost/core/panel_host.h"
+#include "panelhost/core/parse.h"
 #include "panelhost/fly/fly.h"
 #include "panelhost/render/render_commands.h"
 #include "panelhost/sim/aircraft_model.h"
@@ -40,11 +42,70 @@ panelhost::HostOptions host_options(const std::string& module_dir, bool no_model
     return options;
 }
 
+// Arguments longer than this are cut when an error shows them.
+constexpr std::size_t shown_argument = 120;
+
+bool shows_whole(const std::string& word) {
+    return word.size() <= shown_argument && std::none_of(word.begin(), word.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte < 0x20 || byte >= 0x7F;
+           });
+}
+
+// An error about the command line as it is printed: each argument (or the
+// value after an option's '=') that holds bytes a terminal would act on is
+// shown escaped (\x1B, \0 ...), and one too long to read is cut, quoted and
+// its length said, as a script's words are; any other control byte is escaped.
+std::string readable_error(const std::string& message, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words;
+    for (const std::string& argument : arguments) {
+        if (!shows_whole(argument)) words.push_back(argument);
+        const auto equals = argument.find('=');
+        if (argument.starts_with("-") && equals != std::string::npos && !shows_whole(argument.substr(equals + 1)))
+            words.push_back(argument.substr(equals + 1));
+    }
+    std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::string out;
+    for (std::size_t at = 0; at < message.size();) {
+        const auto word = std::find_if(words.begin(), words.end(), [&](const std::string& w) {
+            return !w.empty() && message.compare(at, w.size(), w) == 0;
+        });
+        if (word != words.end() && word->size() <= shown_argument) {
+            const std::string escaped = panelhost::quoted(*word, shown_argument);
+            out += escaped.substr(1, escaped.size() - 2);  // escaped in place, without quotes
+            at += word->size();
+            continue;
+        }
+        if (word != words.end()) {
+            // Cut, in quotes (once, where the message quotes it already), with its length.
+            const bool in_quotes = !out.empty() && out.back() == '\'' && at + word->size() < message.size() &&
+                                   message[at + word->size()] == '\'';
+            if (in_quotes) out.pop_back();
+            out += panelhost::quoted(*word, shown_argument);
+            at += word->size() + (in_quotes ? 1 : 0);
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(message[at]);
+        if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
+            const std::string escaped = panelhost::quoted(std::string(1, message[at]));
+            out += escaped.substr(1, escaped.size() - 2);  // without its quotes
+        } else {
+            out += message[at];
+        }
+        ++at;
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Panel host stand-in: loads gauge modules, runs them and reports what they do"};
     app.require_subcommand(1);
+    const std::vector<std::string> arguments(argv, argv + argc);
+    app.failure_message([&arguments](const CLI::App* failed, const CLI::Error& error) {
+        return readable_error("panelhost: " + CLI::FailureMessage::simple(failed, error), arguments);
+    });
     std::string module_dir;
     app.add_option("--modules", module_dir, "Folder of the .gau module files")->check(CLI::ExistingDirectory);
     std::string sound = "null";
@@ -142,10 +203,10 @@ int main(int argc, char** argv) {
                 cockpit.width = std::stoi(size.substr(0, x));
                 cockpit.height = std::stoi(size.substr(x + 1));
             } catch (const std::exception&) {
-                throw panelhost::HostError("--size needs WIDTHxHEIGHT, got '" + size + "'");
+                throw panelhost::HostError("--size needs WIDTHxHEIGHT, got " + panelhost::quoted(size));
             }
             if (cockpit.width < 1 || cockpit.height < 1 || cockpit.width > 16384 || cockpit.height > 16384)
-                throw panelhost::HostError("--size out of range: '" + size + "'");
+                throw panelhost::HostError("--size out of range: " + panelhost::quoted(size));
         }
 #endif
         panelhost::PanelHost host(options);
@@ -190,7 +251,7 @@ int main(int argc, char** argv) {
         // The tape is finished here, so a tape that could not be written fails the command.
         host.sound_system().write_tape();
     } catch (const std::exception& error) {
-        std::cerr << "panelhost: " << error.what() << '\n';
+        std::cerr << "panelhost: " << readable_error(error.what(), arguments) << '\n';
         return 1;
     }
     return 0;

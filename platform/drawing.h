@@ -104,6 +104,14 @@ public:
     void set_text_rendering_hint(TextRenderingHint hint);
     void set_clip_ellipse(const RectF& bounds, CombineMode mode = CombineMode::replace);
 
+    // A picture drawn as a whole: the drawing calls between begin_picture and
+    // end_picture are kept and carried out at end_picture. A picture that
+    // repeats the last one call for call, over the pixels the last one left
+    // unchanged, would change nothing and is not carried out again: a still
+    // picture redrawn costs no drawing. Calls outside a picture draw at once.
+    void begin_picture();
+    void end_picture();
+
     // Drawing calls with a coordinate that is not a number (or infinite) draw nothing.
     void fill_rectangle(const SolidBrush& brush, const RectF& rect);
     void draw_ellipse(const Pen& pen, const RectF& bounds);

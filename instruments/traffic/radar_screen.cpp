@@ -120,6 +120,8 @@ void RadarScreen::refresh() {
     const SolidBrush text_brush(green);
     const Font font("Courier New", 3.0f, FontStyle::regular, Unit::point);
     if (screen_ == nullptr || graphics_ == nullptr) return;
+    // Drawn as one picture: a refresh that draws what the last one drew costs no drawing.
+    graphics_->begin_picture();
     const double w = half_width_;
     const double h = half_height_;
     graphics_->fill_rectangle(background, rect(-w, -h, 2.0 * w, 2.0 * h));
@@ -143,6 +145,7 @@ void RadarScreen::refresh() {
         graphics_->draw_line(pen, point(-w, -h), point(w, h));
         graphics_->draw_line(pen, point(w, -h), point(-w, h));
     }
+    graphics_->end_picture();
     // The picture is new: the host takes it again.
     screen_->image_flags &= ~host::image_flags::on_screen;
 }

@@ -106,17 +106,31 @@ void TrafficCollector::fill(TrafficRecord& record, std::uint32_t object_id) {
     record.callsign[callsign_length] = '\0';
 }
 
+bool TrafficCollector::reserve(std::uint32_t max_count) {
+    // At least one id, so the interface is always handed a list.
+    if (max_count == 0) max_count = 1;
+    if (max_count <= capacity_) return true;
+    std::unique_ptr<std::uint32_t[]> ids(new (std::nothrow) std::uint32_t[max_count]);
+    std::unique_ptr<TrafficRecord[]> records(new (std::nothrow) TrafficRecord[max_count]);
+    std::unique_ptr<TrafficRecord[]> fresh(new (std::nothrow) TrafficRecord[max_count]);
+    if (ids == nullptr || records == nullptr || fresh == nullptr) return false;
+    if (count_ > 0) std::memcpy(records.get(), records_.get(), count_ * sizeof(TrafficRecord));
+    ids_ = std::move(ids);
+    records_ = std::move(records);
+    fresh_ = std::move(fresh);
+    capacity_ = max_count;
+    return true;
+}
+
 std::uint32_t TrafficCollector::update(std::uint32_t max_count, double radius_nm) {
     if (traffic_ == nullptr) return 0;
-    std::unique_ptr<std::uint32_t[]> ids(new (std::nothrow) std::uint32_t[max_count]());
-    if (ids == nullptr) return 0;
+    if (!reserve(max_count)) return 0;
+    std::fill_n(ids_.get(), max_count, 0u);
     // An interface that claims more than it was allowed to write gets the maximum.
     const std::uint32_t found =
-        std::min(traffic_->aircraft_within(radius_nm * metres_per_nautical_mile, max_count, ids.get()), max_count);
+        std::min(traffic_->aircraft_within(radius_nm * metres_per_nautical_mile, max_count, ids_.get()), max_count);
     if (found == 0) return 0;
-    std::unique_ptr<TrafficRecord[]> fresh(new (std::nothrow) TrafficRecord[found]);
-    if (fresh == nullptr) return found;
-    for (std::uint32_t i = 0; i < found; ++i) fill(fresh[i], ids[i]);
+    for (std::uint32_t i = 0; i < found; ++i) fill(fresh_[i], ids_[i]);
 
     time_ = host::read_token(running_seconds);
     std::sort(records_.get(), records_.get() + count_, by_object_id);
@@ -127,10 +141,10 @@ std::uint32_t TrafficCollector::update(std::uint32_t max_count, double radius_nm
     };
     const bool mode_1 = traffic_->reading_mode() != 0;
     const double dt = time_ - previous_time_;
-    for (std::uint32_t i = 0; i < found; ++i) derive(fresh[i], user, mode_1, dt);
+    for (std::uint32_t i = 0; i < found; ++i) derive(fresh_[i], user, mode_1, dt);
 
     previous_time_ = time_;
-    records_ = std::move(fresh);
+    std::swap(records_, fresh_);
     count_ = found;
     return found;
 }

@@ -4,6 +4,9 @@
 // slant range, relative altitude, closure rate and a threat level. The list of
 // the previous refresh, sorted by object id, gives the closure rates (and in
 // mode 1 the ground speeds) from the change between two refreshes.
+// The lists are made once for the most aircraft asked for and kept: a refresh
+// fills one while the other holds the previous refresh, then they swap, so
+// refreshing allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +70,8 @@ public:
 
     // Refreshes the list with up to max_count aircraft within radius_nm;
     // returns how many the interface reported. A refresh that finds none
-    // leaves the previous list in place.
+    // leaves the previous list in place. The records stay where they are
+    // until the next refresh.
     std::uint32_t update(std::uint32_t max_count, double radius_nm);
 
     std::uint32_t count() const { return count_; }
@@ -89,12 +93,18 @@ private:
     void derive(TrafficRecord& record, const UserPosition& user, bool mode_1, double dt) const;
     void trend(TrafficRecord& record, bool mode_1, double dt) const;
     double read_number(std::uint32_t object_id, Variable variable, Unit unit);
+    // Room for max_count aircraft in every list (the current one kept); false
+    // when it cannot be had.
+    bool reserve(std::uint32_t max_count);
 
     host::TrafficProvider* provider_ = nullptr;
     host::TrafficInterface* traffic_ = nullptr;
     std::uint32_t variable_ids_[variable_count] = {};
     std::uint32_t unit_ids_[unit_count] = {};
-    std::unique_ptr<TrafficRecord[]> records_;
+    std::unique_ptr<std::uint32_t[]> ids_;         // what the interface reports
+    std::unique_ptr<TrafficRecord[]> records_;     // the list of the last refresh
+    std::unique_ptr<TrafficRecord[]> fresh_;       // the one being filled
+    std::uint32_t capacity_ = 0;
     std::uint32_t count_ = 0;
     double time_ = 0.0;
     double previous_time_ = 0.0;

@@ -30,8 +30,9 @@ std::string rest_after(const std::string& line, std::size_t count) {
     return at == std::string::npos ? std::string() : line.substr(at);
 }
 
-std::string quoted(const std::string& word) {
-    constexpr std::size_t shown = 40;
+std::string quoted(const std::string& word) { return quoted(word, 40); }
+
+std::string quoted(const std::string& word, std::size_t shown) {
     std::string out = "'";
     for (std::size_t i = 0; i < word.size() && i < shown; ++i) {
         const auto c = static_cast<unsigned char>(word[i]);

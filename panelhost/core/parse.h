@@ -24,6 +24,8 @@ long parse_integer(const std::string& word, const std::string& what, long low, l
 // characters, control and non-ASCII bytes escaped (\n, \t, \0, \xNN), and the
 // length said when it was cut.
 std::string quoted(const std::string& word);
+// The same, showing at most `shown` characters.
+std::string quoted(const std::string& word, std::size_t shown);
 
 // The longest text file (script, settings) the host reads, and the longest line.
 inline constexpr std::uintmax_t max_text_file_bytes = 64ull << 20;

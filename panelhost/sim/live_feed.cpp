@@ -1,5 +1,6 @@
 #include "panelhost/sim/live_feed.h"
 
+#include "panelhost/core/parse.h"
 #include "panelhost/sim/scenario.h"
 
 #include <algorithm>
@@ -274,9 +275,9 @@ FeedMapping parse_feed_mapping(std::istream& in, const std::string& source) {
 }
 
 FeedMapping load_feed_mapping(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    if (!file) throw HostError(path.string() + ": cannot open the feed mapping");
-    return parse_feed_mapping(file, path.string());
+    // A regular file of bounded size: not a device or a pipe that never ends.
+    const std::unique_ptr<std::istream> file = open_text_file(path, "feed mapping");
+    return parse_feed_mapping(*file, path.string());
 }
 
 std::string protocol_xml(const FeedMapping& mapping, bool simulator_output) {

@@ -95,10 +95,11 @@ public:
     std::uint32_t aircraft_within(double radius_metres, std::uint32_t max_count, std::uint32_t* ids) override {
         ++traffic_.calls_.aircraft_within;
         if (ids == nullptr) return 0;
+        // Straight into the caller's list: a refresh allocates nothing here.
         std::uint32_t written = 0;
-        for (std::uint32_t id : traffic_.within(radius_metres)) {
+        for (const TrafficAircraft& aircraft : traffic_.aircraft_) {
             if (written >= max_count) break;
-            ids[written++] = id;
+            if (traffic_.lies_within(aircraft, radius_metres)) ids[written++] = aircraft.id;
         }
         return written;
     }
@@ -212,13 +213,15 @@ double Traffic::read_user(std::uint32_t variable, std::uint32_t unit) const {
     return read(nullptr, variable, unit).value_or(0.0);
 }
 
+bool Traffic::lies_within(const TrafficAircraft& aircraft, double radius_metres) const {
+    // Positions that are not numbers are never within any radius.
+    return distance_metres(user_.latitude, user_.longitude, aircraft.latitude, aircraft.longitude) <= radius_metres;
+}
+
 std::vector<std::uint32_t> Traffic::within(double radius_metres) const {
     std::vector<std::uint32_t> ids;
-    for (const TrafficAircraft& aircraft : aircraft_) {
-        // Positions that are not numbers are never within any radius.
-        const double d = distance_metres(user_.latitude, user_.longitude, aircraft.latitude, aircraft.longitude);
-        if (d <= radius_metres) ids.push_back(aircraft.id);
-    }
+    for (const TrafficAircraft& aircraft : aircraft_)
+        if (lies_within(aircraft, radius_metres)) ids.push_back(aircraft.id);
     return ids;
 }
 
@@ -316,16 +319,20 @@ Traffic& traffic(PanelHost& host) {
 }
 
 void load_traffic_file(Traffic& traffic, const std::string& path) {
-    std::ifstream file(path);
-    if (!file) throw HostError(path + ": cannot open the traffic file");
+    // A regular file of bounded size, read a bounded line at a time.
+    const std::unique_ptr<std::istream> file = open_text_file(path, "traffic file");
     std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        std::istringstream words_in(line);
-        std::vector<std::string> words;
-        for (std::string word; words_in >> word;) words.push_back(word);
-        if (words.empty() || words[0].front() == '#') continue;
+    for (int number = 1;; ++number) {
         try {
-            if (words[0] != "traffic") throw HostError("expected a 'traffic ...' command, got '" + words[0] + "'");
+            if (!read_bounded_line(*file, line)) break;
+        } catch (const HostError& error) {
+            throw HostError(path + ":" + std::to_string(number) + ": " + error.what());
+        }
+        const std::vector<std::string> all = split_words(line);
+        if (all.empty() || all[0].front() == '#') continue;
+        std::vector<std::string> words = all;
+        try {
+            if (words[0] != "traffic") throw HostError("expected a 'traffic ...' command, got " + panelhost::quoted(words[0]));
             words.erase(words.begin());
             run_traffic_command(traffic, words);
         } catch (const HostError& error) {

@@ -83,6 +83,8 @@ private:
     class Provider;
     class Interface;
 
+    bool lies_within(const TrafficAircraft& aircraft, double radius_metres) const;
+
     UserAircraft user_;
     std::vector<TrafficAircraft> aircraft_;
     std::int32_t reading_mode_ = 0;

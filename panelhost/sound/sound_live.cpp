@@ -14,7 +14,7 @@
 #include "panelhost/sound/sound_outputs.h"
 
 #if defined(GAU_HAVE_SDL2)
-#include <SDL.h>
+#include "panelhost/sound/sdl_library.h"
 #endif
 
 namespace panelhost {
@@ -30,15 +30,20 @@ public:
     ~LiveOutput() override {
         if (device_ != 0) {
             drain();
-            SDL_CloseAudioDevice(device_);
+            sdl_->CloseAudioDevice(device_);
         }
-        if (initialized_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (initialized_) sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     // Opens the default audio device and starts mixing; false with the reason when there is none.
     bool open(std::string& reason) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            reason = SDL_GetError();
+        sdl_ = load_sdl(reason);
+        if (sdl_ == nullptr) {
+            reason = "live sound needs SDL2: " + reason;
+            return false;
+        }
+        if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            reason = sdl_->GetError();
             return false;
         }
         initialized_ = true;
@@ -50,13 +55,13 @@ public:
         wanted.callback = &LiveOutput::callback;
         wanted.userdata = this;
         SDL_AudioSpec obtained{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        device_ = sdl_->OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device_ == 0) {
-            reason = SDL_GetError();
+            reason = sdl_->GetError();
             return false;
         }
         rate_ = obtained.freq;
-        SDL_PauseAudioDevice(device_, 0);
+        sdl_->PauseAudioDevice(device_, 0);
         return true;
     }
 
@@ -156,6 +161,7 @@ private:
 
     std::optional<Clock::time_point> anchor_;
     std::uint64_t anchor_frame_ = 0;
+    const SdlLibrary* sdl_ = nullptr;  // loaded on opening
     SDL_AudioDeviceID device_ = 0;
     bool initialized_ = false;
     int rate_ = 44100;

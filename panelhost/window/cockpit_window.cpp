@@ -19,6 +19,7 @@
 #include "panelhost/render/panel_config.h"
 #include "panelhost/sim/scenario.h"
 #include "panelhost/render/renderer.h"
+#include "panelhost/sound/sdl_library.h"
 #include "panelhost/window/cockpit_input.h"
 #include "panelhost/window/token_settings.h"
 
@@ -55,11 +56,14 @@ std::size_t picture_signature(const GaugeInstance& gauge) {
     return hash;
 }
 
+// SDL2 for the window, loaded when the window first needs it.
+const SdlLibrary& video() { return sdl("the window"); }
+
 struct SdlDeleter {
-    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-    void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
+    void operator()(SDL_Window* w) const { video().DestroyWindow(w); }
+    void operator()(SDL_Renderer* r) const { video().DestroyRenderer(r); }
+    void operator()(SDL_Texture* t) const { video().DestroyTexture(t); }
+    void operator()(SDL_Cursor* c) const { video().FreeCursor(c); }
     void operator()(cairo_region_t* r) const { cairo_region_destroy(r); }
 };
 template <typename T>
@@ -87,12 +91,12 @@ SDL_Cursor* arrow_cursor(int quarter_turns) {
     cairo_stroke(cr);
     cairo_destroy(cr);
     cairo_surface_flush(picture.surface());
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+    SDL_Surface* surface = video().CreateRGBSurfaceWithFormatFrom(
         cairo_image_surface_get_data(picture.surface()), size, size, 32,
         cairo_image_surface_get_stride(picture.surface()), SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) return nullptr;
-    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, size / 2, size / 2);
-    SDL_FreeSurface(surface);
+    SDL_Cursor* cursor = video().CreateColorCursor(surface, size / 2, size / 2);
+    video().FreeSurface(surface);
     return cursor;
 }
 
@@ -122,7 +126,8 @@ public:
         texture_.reset();
         renderer_sdl_.reset();
         window_.reset();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::string missing;
+        if (const SdlLibrary* library = load_sdl(missing)) library->QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     int run();
@@ -204,27 +209,28 @@ private:
 };
 
 void Cockpit::open_window() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw HostError(std::string("no display for the window: ") + SDL_GetError());
+    if (video().InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw HostError(std::string("no display for the window: ") + video().GetError());
     const host::Size screen = panel_.screen_size();
     int width = options_.width;
     int height = options_.height;
     if (width <= 0 || height <= 0) {
         // The panel at its design scale, or shrunk to fit most of the desktop.
         SDL_Rect usable{0, 0, screen.width, screen.height};
-        SDL_GetDisplayUsableBounds(0, &usable);
+        video().GetDisplayUsableBounds(0, &usable);
         const double scale = std::min({1.0, usable.w * 0.9 / screen.width, usable.h * 0.9 / screen.height});
         width = std::max(320, static_cast<int>(screen.width * scale));
         height = std::max(200, static_cast<int>(screen.height * scale));
     }
     const std::string title = "panelhost: " + (options_.panel.empty() ? default_panel() : options_.panel).string();
-    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    window_.reset(video().CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    if (!window_) throw HostError(std::string("cannot open the window: ") + SDL_GetError());
-    renderer_sdl_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (!renderer_sdl_) renderer_sdl_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!renderer_sdl_) throw HostError(std::string("cannot draw in the window: ") + SDL_GetError());
-    cursors_[host::cursor::normal].reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
-    cursors_[host::cursor::hand].reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
+    if (!window_) throw HostError(std::string("cannot open the window: ") + video().GetError());
+    renderer_sdl_.reset(video().CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer_sdl_) renderer_sdl_.reset(video().CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer_sdl_) throw HostError(std::string("cannot draw in the window: ") + video().GetError());
+    cursors_[host::cursor::normal].reset(video().CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
+    cursors_[host::cursor::hand].reset(video().CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
     cursors_[host::cursor::up_arrow].reset(arrow_cursor(0));
     cursors_[host::cursor::right_arrow].reset(arrow_cursor(1));
     cursors_[host::cursor::down_arrow].reset(arrow_cursor(2));
@@ -234,15 +240,15 @@ void Cockpit::open_window() {
 
 void Cockpit::resize() {
     int width = 0, height = 0, points_w = 0, points_h = 0;
-    SDL_GetRendererOutputSize(renderer_sdl_.get(), &width, &height);
-    SDL_GetWindowSize(window_.get(), &points_w, &points_h);
+    video().GetRendererOutputSize(renderer_sdl_.get(), &width, &height);
+    video().GetWindowSize(window_.get(), &points_w, &points_h);
     width = std::max(width, 1);
     height = std::max(height, 1);
     pixels_per_point_x_ = points_w > 0 ? static_cast<double>(width) / points_w : 1.0;
     pixels_per_point_y_ = points_h > 0 ? static_cast<double>(height) / points_h : 1.0;
-    texture_.reset(SDL_CreateTexture(renderer_sdl_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+    texture_.reset(video().CreateTexture(renderer_sdl_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      width, height));
-    if (!texture_) throw HostError(std::string("cannot draw in the window: ") + SDL_GetError());
+    if (!texture_) throw HostError(std::string("cannot draw in the window: ") + video().GetError());
     canvas_ = Image(width, height);
     fit_ = fit_to_window(panel_.screen_size(), width, height);
     full_redraw_ = true;
@@ -535,14 +541,14 @@ void Cockpit::draw() {
     const SDL_Rect rect{extents.x, extents.y, extents.width, extents.height};
     const int stride = cairo_image_surface_get_stride(canvas_.surface());
     const unsigned char* pixels = cairo_image_surface_get_data(canvas_.surface()) + extents.y * stride + extents.x * 4;
-    SDL_UpdateTexture(texture_.get(), &rect, pixels, stride);
+    video().UpdateTexture(texture_.get(), &rect, pixels, stride);
     cairo_region_destroy(dirty_.release());
     dirty_.reset(cairo_region_create());
     full_redraw_ = false;
 
-    SDL_RenderClear(renderer_sdl_.get());
-    SDL_RenderCopy(renderer_sdl_.get(), texture_.get(), nullptr, nullptr);
-    SDL_RenderPresent(renderer_sdl_.get());
+    video().RenderClear(renderer_sdl_.get());
+    video().RenderCopy(renderer_sdl_.get(), texture_.get(), nullptr, nullptr);
+    video().RenderPresent(renderer_sdl_.get());
     ++draws_this_second_;
 }
 
@@ -567,7 +573,7 @@ int Cockpit::run() {
     next_tick_ = now;
     second_started_ = now;
     SDL_DisplayMode mode{};
-    const int refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    const int refresh = video().GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     const double display_interval = 1.0 / refresh;
     double next_display = now;
     while (running_) {
@@ -576,9 +582,9 @@ int Cockpit::run() {
         if (!paused_) wake = std::min(wake, next_tick_);
         const int wait_ms = static_cast<int>(std::clamp((wake - now) * 1000.0, 0.0, 100.0));
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, wait_ms)) {
+        if (video().WaitEventTimeout(&event, wait_ms)) {
             handle(event, seconds_now());
-            while (SDL_PollEvent(&event)) handle(event, seconds_now());
+            while (video().PollEvent(&event)) handle(event, seconds_now());
         }
         now = seconds_now();
         if (!paused_) {
@@ -600,7 +606,7 @@ int Cockpit::run() {
         }
         const std::int32_t shape = std::clamp<std::int32_t>(mouse_.cursor(), host::cursor::normal, host::cursor::hand);
         if (shape != cursor_shape_ && cursors_[shape]) {
-            SDL_SetCursor(cursors_[shape].get());
+            video().SetCursor(cursors_[shape].get());
             cursor_shape_ = shape;
         }
         if (now >= next_display || screenshot_wanted_) {

@@ -1,6 +1,7 @@
 #include "panelhost/window/token_settings.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "panelhost/core/panel_host.h"
@@ -49,7 +50,7 @@ std::vector<TokenSetting> parse_token_settings(std::istream& in, const std::stri
             std::string rest;
             std::getline(words, rest);
             if (command != "set" || token.empty() || trim(rest).empty())
-                throw HostError("expected 'set <token> <value>' or 'TOKEN=VALUE', got '" + text + "'");
+                throw HostError("expected 'set <token> <value>' or 'TOKEN=VALUE', got " + panelhost::quoted(text));
             settings.push_back(setting(token, rest));
         } catch (const HostError& error) {
             throw HostError(file_name + ":" + std::to_string(number) + ": " + error.what());
@@ -59,9 +60,9 @@ std::vector<TokenSetting> parse_token_settings(std::istream& in, const std::stri
 }
 
 std::vector<TokenSetting> load_token_settings(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    if (!file) throw HostError(path.string() + ": cannot open the scenario");
-    return parse_token_settings(file, path.string());
+    // A regular file of bounded size: not a device or a pipe that never ends.
+    const std::unique_ptr<std::istream> file = open_text_file(path, "settings file");
+    return parse_token_settings(*file, path.string());
 }
 
 void apply_token_settings(const std::vector<TokenSetting>& settings, Variables& variables) {

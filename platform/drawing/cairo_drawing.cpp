@@ -2,9 +2,11 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace platform::drawing {
 namespace {
@@ -46,9 +48,10 @@ double font_units(const Font& font) {
 }
 
 // Texts are single-byte (the Windows ANSI code page); Cairo takes UTF-8.
-std::string utf8_from_ansi(const char* text) {
-    std::string out;
-    for (const char* c = text; *c != '\0'; ++c) {
+// Into `out`, whose storage is kept from one label to the next.
+void utf8_from_ansi(const char* text, std::size_t length, std::string& out) {
+    out.clear();
+    for (const char* c = text; c != text + length; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
         if (byte < 0x80) {
             out += static_cast<char>(byte);
@@ -57,7 +60,6 @@ std::string utf8_from_ansi(const char* text) {
             out += static_cast<char>(0x80 | (byte & 0x3F));
         }
     }
-    return out;
 }
 
 }  // namespace
@@ -76,6 +78,54 @@ Font::Font(const char* family_name, float size, FontStyle style, Unit unit) : si
     if (family_name != nullptr) std::strncpy(family, family_name, sizeof family - 1);
 }
 
+namespace {
+
+// One drawing call of a picture, as made.
+struct Call {
+    enum class Kind { fill_rectangle, draw_ellipse, draw_line, draw_string };
+    Kind kind = Kind::fill_rectangle;
+    Color colour{};
+    float width = 0.0f;      // the pen's
+    RectF rect{};            // fill_rectangle, draw_ellipse
+    PointF from{}, to{};     // draw_line; draw_string's origin is `from`
+    std::size_t text_at = 0, text_length = 0;  // draw_string: its text in the picture's texts
+    char family[sizeof Font::family] = {};
+    float size = 0.0f;
+    FontStyle style = FontStyle::regular;
+    Unit unit = Unit::world;
+};
+
+bool same_colour(Color a, Color b) {
+    return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// Bit for bit the same call (a coordinate that differs in any way counts as different).
+bool same_call(const Call& a, const Call& b) {
+    auto same_float = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.kind == b.kind && same_colour(a.colour, b.colour) && same_float(a.width, b.width) &&
+           same_float(a.rect.x, b.rect.x) && same_float(a.rect.y, b.rect.y) &&
+           same_float(a.rect.width, b.rect.width) && same_float(a.rect.height, b.rect.height) &&
+           same_float(a.from.x, b.from.x) && same_float(a.from.y, b.from.y) && same_float(a.to.x, b.to.x) &&
+           same_float(a.to.y, b.to.y) && a.text_at == b.text_at && a.text_length == b.text_length &&
+           std::memcmp(a.family, b.family, sizeof a.family) == 0 && same_float(a.size, b.size) &&
+           a.style == b.style && a.unit == b.unit;
+}
+
+struct Picture {
+    std::vector<Call> calls;
+    std::string texts;
+    bool same_as(const Picture& other) const {
+        return texts == other.texts && calls.size() == other.calls.size() &&
+               std::equal(calls.begin(), calls.end(), other.calls.begin(), same_call);
+    }
+    void clear() {
+        calls.clear();
+        texts.clear();
+    }
+};
+
+}  // namespace
+
 struct Graphics::State {
     DrawingContext* context = nullptr;
     cairo_t* cr = nullptr;
@@ -87,6 +137,18 @@ struct Graphics::State {
     std::string face_family;
     FontStyle face_style = FontStyle::regular;
     cairo_font_face_t* face = nullptr;
+    // Made once: the text options of every label.
+    cairo_font_options_t* text_options = nullptr;
+    std::string utf8;  // the label being drawn
+    // The picture being made and the last one carried out, with the pixels
+    // from before it; `settled` while carrying that one out changed no pixel
+    // and nothing that draws differently (transform, clip, modes) has changed
+    // since. The storage is kept from one picture to the next.
+    bool recording = false;
+    Picture picture;
+    Picture last;
+    std::vector<unsigned char> before;
+    bool settled = false;
 
     cairo_font_face_t* font_face(const Font& font) {
         if (face != nullptr && face_family == font.family && face_style == font.style) return face;
@@ -105,9 +167,74 @@ struct Graphics::State {
         cairo_set_antialias(cr, antialias);
         return cr;
     }
-    void drew() {
+
+    // A call is kept while a picture is being made, else carried out at once;
+    // either way the drawing context counts it. A label's text goes into the
+    // picture's texts (for a call carried out at once, only until the next).
+    void take(const Call& call, const char* text = nullptr) {
         ++context->operations;
+        Call kept = call;
+        if (text != nullptr) {
+            if (!recording) picture.texts.clear();
+            kept.text_at = picture.texts.size();
+            kept.text_length = std::strlen(text);
+            picture.texts.append(text, kept.text_length);
+        }
+        if (recording) {
+            picture.calls.push_back(kept);
+            return;
+        }
+        settled = false;
+        paint(kept);
         cairo_surface_flush(cairo_get_target(cr));
+    }
+
+    // Carries a call out into the pixels (the text of a label is in the current picture's texts).
+    void paint(const Call& call) {
+        cairo_t* cr = begin();
+        switch (call.kind) {
+            case Call::Kind::fill_rectangle:
+                cairo_new_path(cr);
+                cairo_rectangle(cr, call.rect.x, call.rect.y, call.rect.width, call.rect.height);
+                set_source(cr, call.colour);
+                cairo_fill(cr);
+                break;
+            case Call::Kind::draw_ellipse:
+                ellipse_path(cr, call.rect);
+                set_source(cr, call.colour);
+                cairo_set_line_width(cr, call.width);
+                cairo_stroke(cr);
+                break;
+            case Call::Kind::draw_line:
+                cairo_new_path(cr);
+                cairo_move_to(cr, call.from.x, call.from.y);
+                cairo_line_to(cr, call.to.x, call.to.y);
+                set_source(cr, call.colour);
+                cairo_set_line_width(cr, call.width);
+                cairo_stroke(cr);
+                break;
+            case Call::Kind::draw_string: {
+                Font font(call.family, call.size, call.style, call.unit);
+                const double em = font_units(font);
+                cairo_set_font_face(cr, font_face(font));
+                cairo_set_font_size(cr, em);
+                cairo_font_options_set_antialias(text_options,
+                                                 hint == TextRenderingHint::anti_alias_grid_fit
+                                                     ? CAIRO_ANTIALIAS_GRAY
+                                                     : CAIRO_ANTIALIAS_DEFAULT);
+                cairo_set_font_options(cr, text_options);
+                cairo_font_extents_t extents;
+                cairo_font_extents(cr, &extents);
+                // A line laid out from the point: a sixth of the em as leading margin,
+                // the baseline one ascent down.
+                cairo_new_path(cr);
+                cairo_move_to(cr, call.from.x + em / 6.0, call.from.y + extents.ascent);
+                set_source(cr, call.colour);
+                utf8_from_ansi(picture.texts.data() + call.text_at, call.text_length, utf8);
+                cairo_show_text(cr, utf8.c_str());
+                break;
+            }
+        }
     }
 };
 
@@ -130,6 +257,8 @@ std::unique_ptr<Graphics> Graphics::from_context(void* context) {
         return nullptr;
     }
     cairo_matrix_init_identity(&state->world);
+    state->text_options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(state->text_options, CAIRO_HINT_STYLE_NONE);
     return std::unique_ptr<Graphics>(new Graphics(std::move(state)));
 }
 
@@ -139,6 +268,7 @@ Graphics::~Graphics() {
     cairo_surface_flush(cairo_get_target(state_->cr));
     cairo_destroy(state_->cr);
     if (state_->face != nullptr) cairo_font_face_destroy(state_->face);
+    cairo_font_options_destroy(state_->text_options);
 }
 
 void Graphics::scale_transform(float sx, float sy, MatrixOrder order) {
@@ -149,6 +279,7 @@ void Graphics::scale_transform(float sx, float sy, MatrixOrder order) {
     if (order == MatrixOrder::prepend) cairo_matrix_multiply(&result, &scale, &state_->world);
     else cairo_matrix_multiply(&result, &state_->world, &scale);
     state_->world = result;
+    state_->settled = false;
 }
 
 void Graphics::translate_transform(float dx, float dy, MatrixOrder order) {
@@ -159,15 +290,21 @@ void Graphics::translate_transform(float dx, float dy, MatrixOrder order) {
     if (order == MatrixOrder::prepend) cairo_matrix_multiply(&result, &translate, &state_->world);
     else cairo_matrix_multiply(&result, &state_->world, &translate);
     state_->world = result;
+    state_->settled = false;
 }
 
 void Graphics::set_smoothing_mode(SmoothingMode mode) {
     state_->antialias = mode == SmoothingMode::anti_alias ? CAIRO_ANTIALIAS_GOOD : CAIRO_ANTIALIAS_NONE;
+    state_->settled = false;
 }
 
-void Graphics::set_text_rendering_hint(TextRenderingHint hint) { state_->hint = hint; }
+void Graphics::set_text_rendering_hint(TextRenderingHint hint) {
+    state_->hint = hint;
+    state_->settled = false;
+}
 
 void Graphics::set_clip_ellipse(const RectF& bounds, CombineMode) {
+    state_->settled = false;
     cairo_t* cr = state_->begin();
     cairo_reset_clip(cr);
     if (!finite(bounds) || bounds.width <= 0.0f || bounds.height <= 0.0f) return;
@@ -175,61 +312,71 @@ void Graphics::set_clip_ellipse(const RectF& bounds, CombineMode) {
     cairo_clip(cr);
 }
 
+void Graphics::begin_picture() {
+    state_->picture.clear();
+    state_->recording = true;
+}
+
+void Graphics::end_picture() {
+    State& state = *state_;
+    if (!state.recording) return;
+    state.recording = false;
+    DrawingContext& context = *state.context;
+    const std::size_t bytes = static_cast<std::size_t>(context.stride) * context.height;
+    // The same picture over the pixels it left unchanged last time: it would change nothing.
+    if (state.settled && state.picture.same_as(state.last) && state.before.size() == bytes &&
+        std::memcmp(state.before.data(), context.pixels, bytes) == 0)
+        return;
+    state.before.assign(context.pixels, context.pixels + bytes);
+    for (const Call& call : state.picture.calls) state.paint(call);
+    cairo_surface_flush(cairo_get_target(state.cr));
+    state.settled = std::memcmp(state.before.data(), context.pixels, bytes) == 0;
+    std::swap(state.picture, state.last);
+}
+
 void Graphics::fill_rectangle(const SolidBrush& brush, const RectF& rect) {
     if (!finite(rect)) return;
-    cairo_t* cr = state_->begin();
-    cairo_new_path(cr);
-    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
-    set_source(cr, brush.colour);
-    cairo_fill(cr);
-    state_->drew();
+    Call call;
+    call.kind = Call::Kind::fill_rectangle;
+    call.colour = brush.colour;
+    call.rect = rect;
+    state_->take(call);
 }
 
 void Graphics::draw_ellipse(const Pen& pen, const RectF& bounds) {
     if (!finite(bounds) || bounds.width <= 0.0f || bounds.height <= 0.0f) return;
-    cairo_t* cr = state_->begin();
-    ellipse_path(cr, bounds);
-    set_source(cr, pen.colour);
-    cairo_set_line_width(cr, pen.width);
-    cairo_stroke(cr);
-    state_->drew();
+    Call call;
+    call.kind = Call::Kind::draw_ellipse;
+    call.colour = pen.colour;
+    call.width = pen.width;
+    call.rect = bounds;
+    state_->take(call);
 }
 
 void Graphics::draw_line(const Pen& pen, PointF from, PointF to) {
     if (!finite(from) || !finite(to)) return;
-    cairo_t* cr = state_->begin();
-    cairo_new_path(cr);
-    cairo_move_to(cr, from.x, from.y);
-    cairo_line_to(cr, to.x, to.y);
-    set_source(cr, pen.colour);
-    cairo_set_line_width(cr, pen.width);
-    cairo_stroke(cr);
-    state_->drew();
+    Call call;
+    call.kind = Call::Kind::draw_line;
+    call.colour = pen.colour;
+    call.width = pen.width;
+    call.from = from;
+    call.to = to;
+    state_->take(call);
 }
 
 void Graphics::draw_string(const char* text, const Font& font, PointF origin, const SolidBrush& brush) {
     if (text == nullptr || !finite(origin)) return;
-    cairo_t* cr = state_->begin();
     const double em = font_units(font);
     if (!(em > 0.0) || !std::isfinite(em)) return;
-    cairo_set_font_face(cr, state_->font_face(font));
-    cairo_set_font_size(cr, em);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, state_->hint == TextRenderingHint::anti_alias_grid_fit
-                                                  ? CAIRO_ANTIALIAS_GRAY
-                                                  : CAIRO_ANTIALIAS_DEFAULT);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    // A line laid out from the point: a sixth of the em as leading margin,
-    // the baseline one ascent down.
-    cairo_new_path(cr);
-    cairo_move_to(cr, origin.x + em / 6.0, origin.y + extents.ascent);
-    set_source(cr, brush.colour);
-    cairo_show_text(cr, utf8_from_ansi(text).c_str());
-    state_->drew();
+    Call call;
+    call.kind = Call::Kind::draw_string;
+    call.colour = brush.colour;
+    call.from = origin;
+    std::memcpy(call.family, font.family, sizeof call.family);
+    call.size = font.size;
+    call.style = font.style;
+    call.unit = font.unit;
+    state_->take(call, text);
 }
 
 }  // namespace platform::drawing
