@@ -75,7 +75,8 @@ bool startup(std::uintptr_t* token, const StartupInput& input) {
 void shutdown(std::uintptr_t) {}
 
 Font::Font(const char* family_name, float size, FontStyle style, Unit unit) : size(size), style(style), unit(unit) {
-    if (family_name != nullptr) std::strncpy(family, family_name, sizeof family - 1);
+    // Cut to the field, always terminated (the field starts zeroed).
+    if (family_name != nullptr) std::memcpy(family, family_name, strnlen(family_name, sizeof family - 1));
 }
 
 namespace {

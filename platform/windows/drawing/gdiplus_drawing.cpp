@@ -62,7 +62,8 @@ void shutdown(std::uintptr_t token) {
 }
 
 Font::Font(const char* family_name, float size, FontStyle style, Unit unit) : size(size), style(style), unit(unit) {
-    if (family_name != nullptr) std::strncpy(family, family_name, sizeof family - 1);
+    // Cut to the field, always terminated (the field starts zeroed).
+    if (family_name != nullptr) std::memcpy(family, family_name, strnlen(family_name, sizeof family - 1));
 }
 
 // GDI+'s objects live in place (their own operator new gives null when out
@@ -156,6 +157,11 @@ void Graphics::set_clip_ellipse(const RectF& bounds, CombineMode mode) {
     path.AddEllipse(rect_of(bounds));
     state_->graphics->SetClip(&path, static_cast<gp::CombineMode>(mode));
 }
+
+// GDI+ draws each call as it comes: a picture is the calls between these two,
+// and there is nothing to keep.
+void Graphics::begin_picture() {}
+void Graphics::end_picture() {}
 
 void Graphics::fill_rectangle(const SolidBrush& brush, const RectF& rect) {
     if (!finite(rect)) return;

@@ -81,7 +81,9 @@ private:
 void put32(Bytes& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
-void put_id(Bytes& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void put_id(Bytes& out, const char* id) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(id[i]));
+}
 
 void chunk(Bytes& out, const char* id, const Bytes& data, std::uint32_t claimed = 0xFFFFFFFF) {
     put_id(out, id);
