@@ -565,13 +565,32 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 paint_image(cr, bitmap, image_x, image_y, state.image_flags);
                 break;
             }
+            // Both at the size they land at (scaled once), sampled about 1:1.
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            const double land_x = std::hypot(m.xx, m.yx), land_y = std::hypot(m.xy, m.yy);
+            auto pattern = [&](const BitmapCache::Scaled& art, double left, double top) {
+                cairo_pattern_t* made = cairo_pattern_create_for_surface(art.surface);
+                cairo_matrix_t to_art;
+                cairo_matrix_init_scale(&to_art, art.scale_x, art.scale_y);
+                cairo_matrix_translate(&to_art, -left, -top);
+                cairo_pattern_set_matrix(made, &to_art);
+                cairo_pattern_set_filter(made, CAIRO_FILTER_BILINEAR);
+                return made;
+            };
+            const BitmapCache::Scaled mask_art = bitmaps_.scaled(handle, moving.mask_id, Light::day, land_x, land_y);
+            const BitmapCache::Scaled image_art = bitmaps_.scaled(handle, state.image_id, light, land_x, land_y);
+            if (mask_art.surface == nullptr || image_art.surface == nullptr) break;
+            cairo_pattern_t* mask_pattern = pattern(mask_art, x, y);
             if ((state.image_flags & flags::transparent) == 0) {
                 cairo_set_source_rgb(cr, 0, 0, 0);
-                cairo_mask_surface(cr, mask, x, y);
+                cairo_mask(cr, mask_pattern);
             }
-            cairo_set_source_surface(cr, bitmap, image_x, image_y);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo_mask_surface(cr, mask, x, y);
+            cairo_pattern_t* image_pattern = pattern(image_art, image_x, image_y);
+            cairo_set_source(cr, image_pattern);
+            cairo_mask(cr, mask_pattern);
+            cairo_pattern_destroy(image_pattern);
+            cairo_pattern_destroy(mask_pattern);
             break;
         }
         case ElementKind::string:
@@ -738,6 +757,12 @@ struct Renderer::DrawnGauge {
     std::size_t quiet_from = 0;  // the lowest first change since the base last changed
     int quiet_updates = 0;
     bool base_settled = false;   // the base has been cut at a change once
+    // The fixed art above every moving element (glass, bezels), drawn once
+    // into its own layer: elements from `overlay_from` on.
+    Image overlay;
+    std::size_t overlay_from = 0;
+    PixelBox overlay_box;        // where the overlay has any pixels
+    bool overlay_valid = false;
     bool valid = false;          // the record, the base and the surface stand for what was drawn
     bool redraw_moving = false;  // draw the moving layers again where they lie
 };
@@ -757,6 +782,26 @@ Renderer::PixelBox Renderer::gauge_pixels(host::Size own, double shift_x, double
     return {static_cast<int>(std::lround(shift_x)), static_cast<int>(std::lround(shift_y)),
             static_cast<int>(std::lround(shift_x + own.width * scale_x)),
             static_cast<int>(std::lround(shift_y + own.height * scale_y))};
+}
+
+// The box of an image's pixels that are not fully clear.
+Renderer::PixelBox Renderer::opaque_box(cairo_surface_t* image) {
+    cairo_surface_flush(image);
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    PixelBox box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            box.x0 = std::min(box.x0, x);
+            box.x1 = std::max(box.x1, x + 1);
+            box.y0 = std::min(box.y0, y);
+            box.y1 = y + 1;
+        }
+    }
+    return box.empty() ? PixelBox{} : box;
 }
 
 void Renderer::PixelBox::add(const PixelBox& other) {
@@ -983,6 +1028,7 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
         }
         if (!changed) continue;
         first = std::min(first, i);
+        if (i >= drawn.overlay_from) drawn.overlay_valid = false;
         // Where it was and where it is now (what it covers follows from
         // what the record holds, so an unchanged element keeps its box).
         if (!whole) damage.add(drawn.boxes[i]);
@@ -1038,6 +1084,11 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
     const int light_key = (lighting.night ? 1 : 0) | (lighting.panel_lights ? 2 : 0);
     const std::size_t count = std::min(instance.elements().size(), instance.states().size());
     const bool had_record = drawn.valid;
+    if (!had_record) {
+        drawn.overlay_from = count;
+        while (drawn.overlay_from > 0 && !can_move(instance.elements()[drawn.overlay_from - 1])) --drawn.overlay_from;
+        drawn.overlay_valid = false;
+    }
     PixelBox damage;
     std::size_t first =
         first_change(drawn, instance, light_key, target_scale_x, target_scale_y, shift_x, shift_y, damage);
@@ -1072,20 +1123,36 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
             drawn.quiet_updates = 0;
         }
     }
-    if (!had_record || base_count != drawn.base_count) {
-        cairo_t* base_cr = cairo_create(drawn.base.surface());
-        cairo_set_operator(base_cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(base_cr);
-        cairo_set_operator(base_cr, CAIRO_OPERATOR_OVER);
-        const PixelBox inside = gauge_pixels(own, shift_x, shift_y, target_scale_x, target_scale_y);
-        cairo_rectangle(base_cr, inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
-        cairo_clip(base_cr);
-        cairo_translate(base_cr, shift_x, shift_y);
-        cairo_scale(base_cr, target_scale_x, target_scale_y);
-        draw_elements(base_cr, GaugePicture{picture.elements.first(base_count), picture.states.first(base_count),
-                                            picture.resource_handle},
+    // The static layers stay below the overlay (which is drawn on its own).
+    base_count = std::min(base_count, drawn.overlay_from);
+    const PixelBox inside = gauge_pixels(own, shift_x, shift_y, target_scale_x, target_scale_y);
+    auto draw_layer = [&](Image& image, std::size_t from, std::size_t to) {
+        cairo_t* layer_cr = cairo_create(image.surface());
+        cairo_set_operator(layer_cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(layer_cr);
+        cairo_set_operator(layer_cr, CAIRO_OPERATOR_OVER);
+        cairo_rectangle(layer_cr, inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
+        cairo_clip(layer_cr);
+        cairo_translate(layer_cr, shift_x, shift_y);
+        cairo_scale(layer_cr, target_scale_x, target_scale_y);
+        draw_elements(layer_cr, GaugePicture{picture.elements.subspan(from, to - from),
+                                             picture.states.subspan(from, to - from), picture.resource_handle},
                       lighting);
-        cairo_destroy(base_cr);
+        cairo_destroy(layer_cr);
+    };
+    if (!drawn.overlay_valid) {
+        if (drawn.overlay_from < count) {
+            if (drawn.overlay.width() != width || drawn.overlay.height() != height) drawn.overlay = Image(width, height);
+            draw_layer(drawn.overlay, drawn.overlay_from, count);
+            drawn.overlay_box = opaque_box(drawn.overlay.surface());
+        } else {
+            drawn.overlay = Image();
+            drawn.overlay_box = {};
+        }
+        drawn.overlay_valid = true;
+    }
+    if (!had_record || base_count != drawn.base_count) {
+        draw_layer(drawn.base, 0, base_count);
         drawn.base_count = base_count;
     }
     // What to draw again: where changed elements were and are; the moving
@@ -1110,12 +1177,11 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
     cairo_set_source_surface(own_cr, drawn.base.surface(), 0, 0);
     cairo_paint(own_cr);
     cairo_set_operator(own_cr, CAIRO_OPERATOR_OVER);
-    const PixelBox inside = gauge_pixels(own, shift_x, shift_y, target_scale_x, target_scale_y);
     cairo_rectangle(own_cr, inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
     cairo_clip(own_cr);
     cairo_translate(own_cr, shift_x, shift_y);
     cairo_scale(own_cr, target_scale_x, target_scale_y);
-    for (std::size_t i = drawn.base_count; i < count; ++i) {
+    for (std::size_t i = drawn.base_count; i < drawn.overlay_from; ++i) {
         host::ElementHeader* element = picture.elements[i];
         const ElementState& state = picture.states[i];
         if (element == nullptr || state.hidden || (state.image_flags & flags::hidden)) continue;
@@ -1123,6 +1189,14 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
         cairo_save(own_cr);
         draw_element(own_cr, element, state, picture.resource_handle, lighting);
         cairo_restore(own_cr);
+    }
+    if (drawn.overlay_box.meets(damage)) {
+        cairo_identity_matrix(own_cr);
+        cairo_rectangle(own_cr, drawn.overlay_box.x0, drawn.overlay_box.y0, drawn.overlay_box.x1 - drawn.overlay_box.x0,
+                        drawn.overlay_box.y1 - drawn.overlay_box.y0);
+        cairo_clip(own_cr);
+        cairo_set_source_surface(own_cr, drawn.overlay.surface(), 0, 0);
+        cairo_paint(own_cr);
     }
     cairo_destroy(own_cr);
     return true;

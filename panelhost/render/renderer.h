@@ -220,6 +220,7 @@ private:
             return !empty() && !other.empty() && x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
         }
     };
+    static PixelBox opaque_box(cairo_surface_t* image);
     static PixelBox gauge_pixels(host::Size own, double shift_x, double shift_y, double scale_x, double scale_y);
     // The first element that shows something else than when the gauge was
     // last drawn (the element count when none); brings the record up to date
