@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "panelhost/core/module.h"
+#include "panelhost/render/affine_blend.h"
 #include "platform/resources.h"
 
 namespace panelhost {
@@ -460,6 +461,23 @@ void Renderer::paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_fill(cr);
     }
+    if (blend_.target != nullptr && cairo_get_target(cr) == blend_.surface) {
+        // Drawing a kept gauge: straight onto its pixels.
+        cairo_matrix_t to_art = m;
+        if (cairo_matrix_invert(&to_art) != CAIRO_STATUS_SUCCESS) return;
+        cairo_matrix_t user_to_art;
+        cairo_matrix_init_scale(&user_to_art, art.scale_x, art.scale_y);
+        cairo_matrix_translate(&user_to_art, -x, -y);
+        cairo_matrix_multiply(&to_art, &to_art, &user_to_art);
+        cairo_surface_flush(art.surface);
+        cairo_surface_flush(blend_.surface);
+        blend_affine_bilinear(blend_.target, blend_.stride, blend_.clip,
+                              reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(art.surface)),
+                              cairo_image_surface_get_width(art.surface), cairo_image_surface_get_height(art.surface),
+                              cairo_image_surface_get_stride(art.surface) / 4, to_art);
+        cairo_surface_mark_dirty(blend_.surface);
+        return;
+    }
     // Painted rather than filled: the art ends where its pixels end (its
     // edges sampled against nothing), which composites in one pass.
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(art.surface);
@@ -550,8 +568,11 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 cairo_rectangle(cr, slider.window_position.x, slider.window_position.y, window.width, window.height);
                 cairo_clip(cr);
             }
+            // Laid on through Cairo, which keeps to the window's clip.
+            const Blend blend = std::exchange(blend_, Blend{});
             paint_bitmap(cr, handle, state.image_id, light, x + clamp_coordinate(state.offset_x),
                          y + clamp_coordinate(state.offset_y), state.image_flags);
+            blend_ = blend;
             break;
         }
         case ElementKind::moving_image: {
@@ -804,6 +825,14 @@ Renderer::PixelBox Renderer::opaque_box(cairo_surface_t* image) {
     return box.empty() ? PixelBox{} : box;
 }
 
+void Renderer::blend_on(cairo_surface_t* surface, const PixelBox& clip) {
+    cairo_surface_flush(surface);
+    blend_.surface = surface;
+    blend_.target = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+    blend_.stride = cairo_image_surface_get_stride(surface) / 4;
+    blend_.clip = BlendBox{clip.x0, clip.y0, clip.x1, clip.y1};
+}
+
 void Renderer::PixelBox::add(const PixelBox& other) {
     if (other.empty()) return;
     if (empty()) {
@@ -856,7 +885,9 @@ Renderer::PixelBox Renderer::element_box(const host::ElementHeader* element, con
         cairo_matrix_t m;
         cairo_matrix_multiply(&m, &local, &to_surface);
         double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
-        const double corners[4][2] = {{x, y}, {x + width, y}, {x, y + height}, {x + width, y + height}};
+        // One bitmap pixel more on every side: sampling enlarged art reaches that far.
+        const double corners[4][2] = {
+            {x - 1, y - 1}, {x + width + 1, y - 1}, {x - 1, y + height + 1}, {x + width + 1, y + height + 1}};
         for (const auto& corner : corners) {
             double cx = corner[0], cy = corner[1];
             cairo_matrix_transform_point(&m, &cx, &cy);
@@ -1135,9 +1166,11 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
         cairo_clip(layer_cr);
         cairo_translate(layer_cr, shift_x, shift_y);
         cairo_scale(layer_cr, target_scale_x, target_scale_y);
+        blend_on(image.surface(), inside);
         draw_elements(layer_cr, GaugePicture{picture.elements.subspan(from, to - from),
                                              picture.states.subspan(from, to - from), picture.resource_handle},
                       lighting);
+        blend_ = {};
         cairo_destroy(layer_cr);
     };
     if (!drawn.overlay_valid) {
@@ -1181,6 +1214,8 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
     cairo_clip(own_cr);
     cairo_translate(own_cr, shift_x, shift_y);
     cairo_scale(own_cr, target_scale_x, target_scale_y);
+    blend_on(drawn.surface.surface(), PixelBox{std::max(damage.x0, inside.x0), std::max(damage.y0, inside.y0),
+                                               std::min(damage.x1, inside.x1), std::min(damage.y1, inside.y1)});
     for (std::size_t i = drawn.base_count; i < drawn.overlay_from; ++i) {
         host::ElementHeader* element = picture.elements[i];
         const ElementState& state = picture.states[i];
@@ -1190,6 +1225,7 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
         draw_element(own_cr, element, state, picture.resource_handle, lighting);
         cairo_restore(own_cr);
     }
+    blend_ = {};
     if (drawn.overlay_box.meets(damage)) {
         cairo_identity_matrix(own_cr);
         cairo_rectangle(own_cr, drawn.overlay_box.x0, drawn.overlay_box.y0, drawn.overlay_box.x1 - drawn.overlay_box.x0,

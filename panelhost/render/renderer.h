@@ -47,6 +47,7 @@
 
 #include "host/gauge.h"
 #include "panelhost/core/panel_host.h"
+#include "panelhost/render/affine_blend.h"
 
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _FcConfig FcConfig;
@@ -240,6 +241,17 @@ private:
     void draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light);
     // Font size per pixel of box height for a font (family, weight).
     double font_scale(const PangoFontDescription* font);
+
+    // While a kept gauge is drawn: its surface, whose pixels turned and
+    // scaled art is laid onto directly, inside `clip` (the context's clip).
+    struct Blend {
+        cairo_surface_t* surface = nullptr;
+        std::uint32_t* target = nullptr;
+        int stride = 0;
+        BlendBox clip;
+    };
+    void blend_on(cairo_surface_t* surface, const PixelBox& clip);
+    Blend blend_;
 
     BitmapCache bitmaps_;
     std::map<const GaugeInstance*, std::unique_ptr<DrawnGauge>> drawn_;

@@ -33,6 +33,19 @@ int first_different_row(const Image& a, const Image& b) {
     return -1;
 }
 
+// Where two pictures of one size first differ ("x,y: kept vs expected"), or "" when they are the same.
+std::string first_difference(const Image& a, const Image& b) {
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Image::Pixel p = a.pixel(x, y), q = b.pixel(x, y);
+            if (p.red != q.red || p.green != q.green || p.blue != q.blue || p.alpha != q.alpha)
+                return std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(p.red) + " " +
+                       std::to_string(p.green) + " " + std::to_string(p.blue) + " vs " + std::to_string(q.red) + " " +
+                       std::to_string(q.green) + " " + std::to_string(q.blue);
+        }
+    return "";
+}
+
 struct Scene {
     Lighting lighting;
     double scale = 1.0;
@@ -128,7 +141,8 @@ TEST_F(KeptDrawingTest, MovingNeedlesDrawnOnlyWhereTheySweptMatchAFreshDrawing) 
             if (frame % 6 != 5) continue;
             Renderer fresh;
             const Image expected = panel.render(fresh, scale, {});
-            EXPECT_EQ(first_different_row(picture, expected), -1) << "frame " << frame << " at " << scale << "x";
+            if (first_different_row(picture, expected) != -1)
+                ADD_FAILURE() << "frame " << frame << " at " << scale << "x differs at " << first_difference(picture, expected);
         }
         EXPECT_TRUE(limited) << "the airspeed needle was always drawn again with its whole gauge at " << scale << "x";
     }
