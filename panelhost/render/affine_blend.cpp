@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace panelhost {
 namespace {
 
@@ -72,10 +76,41 @@ void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox cl
             std::uint32_t p00, p10, p01, p11;
             if (ui >= 0 && vi >= 0 && ui + 1 < art_width && vi + 1 < art_height) {
                 const std::uint32_t* s = art + vi * art_stride + ui;
+#if defined(__SSE2__)
+                // The same sums four channels at a time.
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), zero);
+                const __m128i bottom =
+                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + art_stride)), zero);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(top, bottom), zero)) == 0xFFFF) continue;
+                const __m128i fy_lanes = _mm_set1_epi16(static_cast<short>(fy));
+                const __m128i gy_lanes = _mm_set1_epi16(static_cast<short>(128 - fy));
+                const __m128i column = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(top, gy_lanes), _mm_mullo_epi16(bottom, fy_lanes)), 7);
+                const __m128i weights = _mm_set_epi16(static_cast<short>(fx), static_cast<short>(fx),
+                                                      static_cast<short>(fx), static_cast<short>(fx),
+                                                      static_cast<short>(128 - fx), static_cast<short>(128 - fx),
+                                                      static_cast<short>(128 - fx), static_cast<short>(128 - fx));
+                const __m128i weighted = _mm_mullo_epi16(column, weights);
+                const __m128i sample = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 7);
+                const std::uint32_t alpha = static_cast<std::uint32_t>(_mm_extract_epi16(sample, 3));
+                if (alpha == 0 && _mm_cvtsi128_si32(_mm_packus_epi16(sample, zero)) == 0) continue;
+                __m128i out = sample;
+                if (alpha != 255) {
+                    const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - alpha));
+                    __m128i under = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[x])), zero), keep);
+                    under = _mm_add_epi16(under, _mm_set1_epi16(128));
+                    under = _mm_srli_epi16(_mm_add_epi16(under, _mm_srli_epi16(under, 8)), 8);
+                    out = _mm_add_epi16(out, under);
+                }
+                row[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+                continue;
+#else
                 p00 = s[0];
                 p10 = s[1];
                 p01 = s[art_stride];
                 p11 = s[art_stride + 1];
+#endif
             } else {
                 p00 = fetch(ui, vi);
                 p10 = fetch(ui + 1, vi);
