@@ -898,6 +898,11 @@ struct Panel::LastFrame {
     bool all_windows = false;
     std::vector<bool> open;  // per window
     std::vector<WindowBackdrop> backdrops;  // per window
+    struct Drawn {
+        host::Box box{};
+        cairo_surface_t* pixels = nullptr;
+    };
+    std::vector<std::vector<Drawn>> drawn;  // per window, per gauge: its kept drawing this frame
 };
 
 void Panel::render_into(Renderer& renderer, Image& picture, double scale, const Lighting& lighting,
@@ -967,7 +972,10 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     std::vector<host::Box>& damage = last.damage;
     damage.clear();
     cairo_scale(cr, scale, scale);
+    last.drawn.resize(windows_.size());
     for (const Window& window : windows_) {
+        std::vector<LastFrame::Drawn>& drawn_gauges = last.drawn[static_cast<std::size_t>(&window - windows_.data())];
+        drawn_gauges.clear();
         if (!window.visible && !all_windows) continue;
         const host::Box box = screen_box(window);
         const host::Size design = window.design_size();
@@ -978,6 +986,7 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
         for (const PlacedGauge& gauge : window.gauges) {
             const bool changed = renderer.update_gauge(cr, *gauge.instance, gauge.box, lighting);
             const std::optional<host::Box> drawn = renderer.damage_box(*gauge.instance);
+            if (drawn) drawn_gauges.push_back({*renderer.drawn_box(*gauge.instance), renderer.drawn_surface(*gauge.instance)});
             if (!drawn) {
                 kept = kept && !changed;  // unchanged and not kept: it has no size to draw
             } else if (changed && drawn->width > 0 && drawn->height > 0) {
@@ -1039,15 +1048,12 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
                                          under.y - backdrop.box.y, 0, 0, under.x, under.y, under.width,
                                          under.height);
             }
-            for (const PlacedGauge& gauge : window->gauges) {
-                const std::optional<host::Box> drawn = renderer.drawn_box(*gauge.instance);
-                cairo_surface_t* pixels = renderer.drawn_surface(*gauge.instance);
-                if (!drawn || pixels == nullptr) continue;
-                const host::Box over = intersect(under, *drawn);
-                if (over.width <= 0 || over.height <= 0) continue;
-                const PixelView view(pixels);
-                pixman_image_composite32(PIXMAN_OP_OVER, view.image, nullptr, target.image, over.x - drawn->x,
-                                         over.y - drawn->y, 0, 0, over.x, over.y, over.width, over.height);
+            for (const LastFrame::Drawn& drawn : last.drawn[static_cast<std::size_t>(window - windows_.data())]) {
+                const host::Box over = intersect(under, drawn.box);
+                if (over.width <= 0 || over.height <= 0 || drawn.pixels == nullptr) continue;
+                const PixelView view(drawn.pixels);
+                pixman_image_composite32(PIXMAN_OP_OVER, view.image, nullptr, target.image, over.x - drawn.box.x,
+                                         over.y - drawn.box.y, 0, 0, over.x, over.y, over.width, over.height);
             }
         }
     }
