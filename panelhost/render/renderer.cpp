@@ -586,32 +586,15 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 paint_image(cr, bitmap, image_x, image_y, state.image_flags);
                 break;
             }
-            // Both at the size they land at (scaled once), sampled about 1:1.
-            cairo_matrix_t m;
-            cairo_get_matrix(cr, &m);
-            const double land_x = std::hypot(m.xx, m.yx), land_y = std::hypot(m.xy, m.yy);
-            auto pattern = [&](const BitmapCache::Scaled& art, double left, double top) {
-                cairo_pattern_t* made = cairo_pattern_create_for_surface(art.surface);
-                cairo_matrix_t to_art;
-                cairo_matrix_init_scale(&to_art, art.scale_x, art.scale_y);
-                cairo_matrix_translate(&to_art, -left, -top);
-                cairo_pattern_set_matrix(made, &to_art);
-                cairo_pattern_set_filter(made, CAIRO_FILTER_BILINEAR);
-                return made;
-            };
-            const BitmapCache::Scaled mask_art = bitmaps_.scaled(handle, moving.mask_id, Light::day, land_x, land_y);
-            const BitmapCache::Scaled image_art = bitmaps_.scaled(handle, state.image_id, light, land_x, land_y);
-            if (mask_art.surface == nullptr || image_art.surface == nullptr) break;
-            cairo_pattern_t* mask_pattern = pattern(mask_art, x, y);
+            // Sampled from the bitmap itself with the good filter: pre-scaled
+            // art resampled at the drums' fractional places blurs their digits.
             if ((state.image_flags & flags::transparent) == 0) {
                 cairo_set_source_rgb(cr, 0, 0, 0);
-                cairo_mask(cr, mask_pattern);
+                cairo_mask_surface(cr, mask, x, y);
             }
-            cairo_pattern_t* image_pattern = pattern(image_art, image_x, image_y);
-            cairo_set_source(cr, image_pattern);
-            cairo_mask(cr, mask_pattern);
-            cairo_pattern_destroy(image_pattern);
-            cairo_pattern_destroy(mask_pattern);
+            cairo_set_source_surface(cr, bitmap, image_x, image_y);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_mask_surface(cr, mask, x, y);
             break;
         }
         case ElementKind::string:
