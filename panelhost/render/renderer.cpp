@@ -586,8 +586,35 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 paint_image(cr, bitmap, image_x, image_y, state.image_flags);
                 break;
             }
-            // Sampled from the bitmap itself with the good filter: pre-scaled
-            // art resampled at the drums' fractional places blurs their digits.
+            // Upright: the drum and its mask drawn for their places within
+            // the target's pixels (kept per 1/64 pixel) and copied through
+            // each other; resampling pre-scaled art would blur the digits.
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            const double left = m.xx * image_x + m.x0, top = m.yy * image_y + m.y0;
+            const double mask_left = m.xx * x + m.x0, mask_top = m.yy * y + m.y0;
+            if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 && std::abs(left) < coordinate_limit &&
+                std::abs(top) < coordinate_limit && std::abs(mask_left) < coordinate_limit &&
+                std::abs(mask_top) < coordinate_limit &&
+                cairo_image_surface_get_width(bitmap) * m.xx < largest_picture_side &&
+                cairo_image_surface_get_height(bitmap) * m.yy < largest_picture_side) {
+                const double pixel_x = std::floor(left), pixel_y = std::floor(top);
+                const double mask_x = std::floor(mask_left), mask_y = std::floor(mask_top);
+                cairo_surface_t* art =
+                    bitmaps_.placed(handle, state.image_id, light, m.xx, m.yy, left - pixel_x, top - pixel_y);
+                cairo_surface_t* window = bitmaps_.placed(handle, moving.mask_id, Light::day, m.xx, m.yy,
+                                                          mask_left - mask_x, mask_top - mask_y);
+                if (art == nullptr || window == nullptr) break;
+                cairo_identity_matrix(cr);
+                if ((state.image_flags & flags::transparent) == 0) {
+                    cairo_set_source_rgb(cr, 0, 0, 0);
+                    cairo_mask_surface(cr, window, mask_x, mask_y);
+                }
+                cairo_set_source_surface(cr, art, pixel_x, pixel_y);
+                cairo_mask_surface(cr, window, mask_x, mask_y);
+                break;
+            }
+            // Else sampled from the bitmap itself with the good filter.
             if ((state.image_flags & flags::transparent) == 0) {
                 cairo_set_source_rgb(cr, 0, 0, 0);
                 cairo_mask_surface(cr, mask, x, y);
