@@ -1033,6 +1033,7 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
     cairo_matrix_t to_surface;
     cairo_matrix_init(&to_surface, scale_x, 0, 0, scale_y, shift_x, shift_y);
     const PixelBox limit{0, 0, drawn.surface.width(), drawn.surface.height()};
+    if (whole) damage.add(limit);  // drawn anew (lighting, scale or place within a pixel changed)
     for (std::size_t i = 0; i < count; ++i) {
         const host::ElementHeader* element = elements[i];
         const ElementState& state = states[i];
