@@ -1,5 +1,7 @@
 #include "panelhost/render/panel_config.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -766,6 +768,16 @@ std::vector<const Panel::Window*> Panel::stacking_order() const {
 }
 
 void Panel::draw_window(cairo_t* cr, Renderer& renderer, const Window& window, const Lighting& lighting) const {
+    cairo_save(cr);
+    draw_window_background(cr, window, lighting);
+    const host::Size design = window.design_size();
+    cairo_rectangle(cr, 0, 0, design.width, design.height);
+    cairo_clip(cr);
+    for (const PlacedGauge& gauge : window.gauges) renderer.draw_gauge(cr, *gauge.instance, gauge.box, lighting);
+    cairo_restore(cr);
+}
+
+void Panel::draw_window_background(cairo_t* cr, const Window& window, const Lighting& lighting) const {
     const host::Size design = window.design_size();
     const ColourFactors dark = light_factors(lighting.night ? Light::dim : Light::day);
     // At night the night bitmap as drawn, else the day bitmap darkened; black
@@ -798,7 +810,6 @@ void Panel::draw_window(cairo_t* cr, Renderer& renderer, const Window& window, c
         cairo_pop_group_to_source(cr);
         cairo_paint(cr);
     }
-    for (const PlacedGauge& gauge : window.gauges) renderer.draw_gauge(cr, *gauge.instance, gauge.box, lighting);
     cairo_restore(cr);
 }
 
@@ -840,6 +851,42 @@ namespace {
 // Marks a picture with the panel that drew it last (a new picture, even at a
 // freed one's address, carries no mark).
 const cairo_user_data_key_t drawn_by_key{};
+
+// A window's background as it lands on the picture's pixels.
+struct WindowBackdrop {
+    Image image;
+    host::Box box{};  // on the picture, whole pixels
+    host::Box screen{};
+    host::Size design{};
+    double scale = 0;
+    bool night = false;
+};
+
+// A pixman view of a Cairo image surface's pixels (null for none).
+struct PixelView {
+    pixman_image_t* image = nullptr;
+    explicit PixelView(cairo_surface_t* surface) {
+        if (surface == nullptr) return;
+        cairo_surface_flush(surface);
+        image = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+            reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+            cairo_image_surface_get_stride(surface));
+    }
+    ~PixelView() {
+        if (image) pixman_image_unref(image);
+    }
+    PixelView(const PixelView&) = delete;
+    PixelView& operator=(const PixelView&) = delete;
+};
+
+host::Box intersect(const host::Box& a, const host::Box& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
 
 struct Panel::LastFrame {
@@ -850,6 +897,12 @@ struct Panel::LastFrame {
     Lighting lighting;
     bool all_windows = false;
     std::vector<bool> open;  // per window
+    std::vector<WindowBackdrop> backdrops;  // per window
+    struct Drawn {
+        host::Box box{};
+        cairo_surface_t* pixels = nullptr;
+    };
+    std::vector<std::vector<Drawn>> drawn;  // per window, per gauge: its kept drawing this frame
 };
 
 void Panel::render_into(Renderer& renderer, Image& picture, double scale, const Lighting& lighting,
@@ -857,15 +910,6 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     const host::Size screen = screen_size();
     const auto [width, height] = picture_size(screen.width, screen.height, scale);
     if (picture.width() != width || picture.height() != height) picture = Image(width, height);
-    cairo_t* cr = cairo_create(picture.surface());
-    auto window_space = [&](const Window& window) {  // false for a window with no size
-        const host::Box box = screen_box(window);
-        const host::Size design = window.design_size();
-        if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) return false;
-        cairo_translate(cr, box.x, box.y);
-        cairo_scale(cr, static_cast<double>(box.width) / design.width, static_cast<double>(box.height) / design.height);
-        return true;
-    };
     if (!last_frame_) last_frame_ = std::make_unique<LastFrame>();
     LastFrame& last = *last_frame_;
     bool same = last.picture == picture.surface() &&
@@ -874,34 +918,6 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
                 last.lighting.night == lighting.night && last.lighting.panel_lights == lighting.panel_lights &&
                 last.all_windows == all_windows && last.open.size() == windows_.size();
     for (std::size_t i = 0; same && i < windows_.size(); ++i) same = last.open[i] == windows_[i].visible;
-    if (same) {
-        // Only where a gauge's drawing changed: the rest of the picture stands.
-        bool everything = false;
-        std::vector<host::Box>& damage = last.damage;
-        damage.clear();
-        cairo_scale(cr, scale, scale);
-        for (const Window& window : windows_) {
-            if (!window.visible && !all_windows) continue;
-            cairo_save(cr);
-            if (window_space(window)) {
-                for (const PlacedGauge& gauge : window.gauges) {
-                    if (!renderer.update_gauge(cr, *gauge.instance, gauge.box, lighting)) continue;
-                    if (auto box = renderer.drawn_box(*gauge.instance)) damage.push_back(*box);
-                    else everything = true;
-                }
-            }
-            cairo_restore(cr);
-        }
-        cairo_identity_matrix(cr);
-        if (!everything) {
-            if (damage.empty()) {
-                cairo_destroy(cr);
-                return;
-            }
-            for (const host::Box& box : damage) cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-            cairo_clip(cr);
-        }
-    }
     last.picture = picture.surface();
     cairo_surface_set_user_data(picture.surface(), &drawn_by_key, const_cast<Panel*>(this), nullptr);
     last.renderer = &renderer;
@@ -910,21 +926,139 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     last.all_windows = all_windows;
     last.open.resize(windows_.size());
     for (std::size_t i = 0; i < windows_.size(); ++i) last.open[i] = windows_[i].visible;
-    cairo_set_source_rgb(cr, 0.02, 0.02, 0.03);  // what lies behind the panel
-    cairo_paint(cr);
+    last.backdrops.resize(windows_.size());
+
+    // Every shown window's background at the picture's pixels, kept until
+    // the scale, the lighting or the window's place changes.
+    cairo_t* cr = cairo_create(picture.surface());
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        const Window& window = windows_[i];
+        WindowBackdrop& backdrop = last.backdrops[i];
+        if (!window.visible && !all_windows) continue;
+        const host::Box box = screen_box(window);
+        const host::Size design = window.design_size();
+        if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) {
+            backdrop.image = Image();
+            continue;
+        }
+        if (!backdrop.image.empty() && backdrop.scale == scale && backdrop.night == lighting.night &&
+            backdrop.screen.x == box.x && backdrop.screen.y == box.y && backdrop.screen.width == box.width &&
+            backdrop.screen.height == box.height && backdrop.design.width == design.width &&
+            backdrop.design.height == design.height)
+            continue;
+        same = false;  // the picture under this window is drawn again
+        const double left = box.x * scale, top = box.y * scale;
+        const double right = (box.x + box.width) * scale, bottom = (box.y + box.height) * scale;
+        const int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
+        const int x1 = static_cast<int>(std::ceil(right)), y1 = static_cast<int>(std::ceil(bottom));
+        backdrop.box = intersect(host::Box{x0, y0, x1 - x0, y1 - y0}, host::Box{0, 0, width, height});
+        backdrop.screen = box;
+        backdrop.design = design;
+        backdrop.scale = scale;
+        backdrop.night = lighting.night;
+        backdrop.image = Image(std::max(1, x1 - x0), std::max(1, y1 - y0));
+        cairo_t* window_cr = cairo_create(backdrop.image.surface());
+        cairo_translate(window_cr, -x0, -y0);
+        cairo_scale(window_cr, scale, scale);
+        cairo_translate(window_cr, box.x, box.y);
+        cairo_scale(window_cr, static_cast<double>(box.width) / design.width,
+                    static_cast<double>(box.height) / design.height);
+        draw_window_background(window_cr, window, lighting);
+        cairo_destroy(window_cr);
+    }
+
+    // The gauges brought up to date; what changed on the picture.
+    bool kept = true;  // every gauge kept drawn (else the picture is drawn as a whole)
+    std::vector<host::Box>& damage = last.damage;
+    damage.clear();
     cairo_scale(cr, scale, scale);
-    for (const Window* window : stacking_order()) {
-        if (!window->visible && !all_windows) continue;
-        const host::Box box = screen_box(*window);
-        const host::Size design = window->design_size();
+    last.drawn.resize(windows_.size());
+    for (const Window& window : windows_) {
+        std::vector<LastFrame::Drawn>& drawn_gauges = last.drawn[static_cast<std::size_t>(&window - windows_.data())];
+        drawn_gauges.clear();
+        if (!window.visible && !all_windows) continue;
+        const host::Box box = screen_box(window);
+        const host::Size design = window.design_size();
         if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) continue;
         cairo_save(cr);
         cairo_translate(cr, box.x, box.y);
         cairo_scale(cr, static_cast<double>(box.width) / design.width, static_cast<double>(box.height) / design.height);
-        draw_window(cr, renderer, *window, lighting);
+        for (const PlacedGauge& gauge : window.gauges) {
+            const bool changed = renderer.update_gauge(cr, *gauge.instance, gauge.box, lighting);
+            const std::optional<host::Box> drawn = renderer.damage_box(*gauge.instance);
+            if (drawn) drawn_gauges.push_back({*renderer.drawn_box(*gauge.instance), renderer.drawn_surface(*gauge.instance)});
+            if (!drawn) {
+                kept = kept && !changed;  // unchanged and not kept: it has no size to draw
+            } else if (changed && drawn->width > 0 && drawn->height > 0) {
+                damage.push_back(*drawn);
+            }
+        }
         cairo_restore(cr);
     }
+    if (!kept) {
+        // Drawn from the bottom up with Cairo.
+        cairo_identity_matrix(cr);
+        cairo_set_source_rgb(cr, 0.02, 0.02, 0.03);  // what lies behind the panel
+        cairo_paint(cr);
+        cairo_scale(cr, scale, scale);
+        for (const Window* window : stacking_order()) {
+            if (!window->visible && !all_windows) continue;
+            const host::Box box = screen_box(*window);
+            const host::Size design = window->design_size();
+            if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) continue;
+            cairo_save(cr);
+            cairo_translate(cr, box.x, box.y);
+            cairo_scale(cr, static_cast<double>(box.width) / design.width,
+                        static_cast<double>(box.height) / design.height);
+            draw_window(cr, renderer, *window, lighting);
+            cairo_restore(cr);
+        }
+        cairo_destroy(cr);
+        return;
+    }
     cairo_destroy(cr);
+    if (!same) {
+        damage.clear();
+        damage.push_back(host::Box{0, 0, width, height});
+    }
+    if (damage.empty()) return;
+
+    // Each changed box composed again from its layers: what lies behind the
+    // panel, then per window from the bottom up its background and gauges.
+    const PixelView target(picture.surface());
+    const pixman_color_t behind{static_cast<std::uint16_t>(0.02 * 0xFFFF + 0.5),
+                                static_cast<std::uint16_t>(0.02 * 0xFFFF + 0.5),
+                                static_cast<std::uint16_t>(0.03 * 0xFFFF + 0.5), 0xFFFF};
+    pixman_image_t* behind_fill = pixman_image_create_solid_fill(&behind);
+    const std::vector<const Window*> order = stacking_order();
+    for (const host::Box& changed : damage) {
+        const host::Box area = intersect(changed, host::Box{0, 0, width, height});
+        if (area.width <= 0 || area.height <= 0) continue;
+        pixman_image_composite32(PIXMAN_OP_SRC, behind_fill, nullptr, target.image, 0, 0, 0, 0, area.x, area.y,
+                                 area.width, area.height);
+        for (const Window* window : order) {
+            if (!window->visible && !all_windows) continue;
+            const WindowBackdrop& backdrop = last.backdrops[static_cast<std::size_t>(window - windows_.data())];
+            if (backdrop.image.empty()) continue;
+            const host::Box under = intersect(area, backdrop.box);
+            if (under.width <= 0 || under.height <= 0) continue;
+            {
+                const PixelView view(backdrop.image.surface());
+                pixman_image_composite32(PIXMAN_OP_OVER, view.image, nullptr, target.image, under.x - backdrop.box.x,
+                                         under.y - backdrop.box.y, 0, 0, under.x, under.y, under.width,
+                                         under.height);
+            }
+            for (const LastFrame::Drawn& drawn : last.drawn[static_cast<std::size_t>(window - windows_.data())]) {
+                const host::Box over = intersect(under, drawn.box);
+                if (over.width <= 0 || over.height <= 0 || drawn.pixels == nullptr) continue;
+                const PixelView view(drawn.pixels);
+                pixman_image_composite32(PIXMAN_OP_OVER, view.image, nullptr, target.image, over.x - drawn.box.x,
+                                         over.y - drawn.box.y, 0, 0, over.x, over.y, over.width, over.height);
+            }
+        }
+    }
+    pixman_image_unref(behind_fill);
+    cairo_surface_mark_dirty(picture.surface());
 }
 
 }  // namespace panelhost

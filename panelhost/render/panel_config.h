@@ -181,6 +181,8 @@ public:
 
     // Draws one window in its design units (background, then its gauges).
     void draw_window(cairo_t* cr, Renderer& renderer, const Window& window, const Lighting& lighting) const;
+    // Its background alone (bitmap or colour), in its design units.
+    void draw_window_background(cairo_t* cr, const Window& window, const Lighting& lighting) const;
     // The window alone at `scale` times its design size.
     Image render_window(Renderer& renderer, const Window& window, double scale, const Lighting& lighting) const;
     // The screen with the visible windows (or all of them) at `scale`.

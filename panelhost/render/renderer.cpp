@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "panelhost/core/module.h"
+#include "panelhost/render/affine_blend.h"
 #include "platform/resources.h"
 
 namespace panelhost {
@@ -455,11 +456,30 @@ void Renderer::paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id
         paint_image(cr, art.surface, x, y, image_flags);
         return;
     }
-    cairo_rectangle(cr, x, y, cairo_image_surface_get_width(plain), cairo_image_surface_get_height(plain));
     if ((image_flags & flags::transparent) == 0) {
+        cairo_rectangle(cr, x, y, cairo_image_surface_get_width(plain), cairo_image_surface_get_height(plain));
         cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_fill_preserve(cr);
+        cairo_fill(cr);
     }
+    if (blend_.target != nullptr && cairo_get_target(cr) == blend_.surface) {
+        // Drawing a kept gauge: straight onto its pixels.
+        cairo_matrix_t to_art = m;
+        if (cairo_matrix_invert(&to_art) != CAIRO_STATUS_SUCCESS) return;
+        cairo_matrix_t user_to_art;
+        cairo_matrix_init_scale(&user_to_art, art.scale_x, art.scale_y);
+        cairo_matrix_translate(&user_to_art, -x, -y);
+        cairo_matrix_multiply(&to_art, &to_art, &user_to_art);
+        cairo_surface_flush(art.surface);
+        cairo_surface_flush(blend_.surface);
+        blend_affine_bilinear(blend_.target, blend_.stride, blend_.clip,
+                              reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(art.surface)),
+                              cairo_image_surface_get_width(art.surface), cairo_image_surface_get_height(art.surface),
+                              cairo_image_surface_get_stride(art.surface) / 4, to_art);
+        cairo_surface_mark_dirty(blend_.surface);
+        return;
+    }
+    // Painted rather than filled: the art ends where its pixels end (its
+    // edges sampled against nothing), which composites in one pass.
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(art.surface);
     cairo_matrix_t to_art;
     cairo_matrix_init_scale(&to_art, art.scale_x, art.scale_y);
@@ -468,7 +488,7 @@ void Renderer::paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
-    cairo_fill(cr);
+    cairo_paint(cr);
 }
 
 void Renderer::draw_elements(cairo_t* cr, const GaugePicture& picture, const Lighting& lighting) {
@@ -548,8 +568,11 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 cairo_rectangle(cr, slider.window_position.x, slider.window_position.y, window.width, window.height);
                 cairo_clip(cr);
             }
+            // Laid on through Cairo, which keeps to the window's clip.
+            const Blend blend = std::exchange(blend_, Blend{});
             paint_bitmap(cr, handle, state.image_id, light, x + clamp_coordinate(state.offset_x),
                          y + clamp_coordinate(state.offset_y), state.image_flags);
+            blend_ = blend;
             break;
         }
         case ElementKind::moving_image: {
@@ -563,6 +586,35 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 paint_image(cr, bitmap, image_x, image_y, state.image_flags);
                 break;
             }
+            // Upright: the drum and its mask drawn for their places within
+            // the target's pixels (kept per 1/64 pixel) and copied through
+            // each other; resampling pre-scaled art would blur the digits.
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            const double left = m.xx * image_x + m.x0, top = m.yy * image_y + m.y0;
+            const double mask_left = m.xx * x + m.x0, mask_top = m.yy * y + m.y0;
+            if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 && std::abs(left) < coordinate_limit &&
+                std::abs(top) < coordinate_limit && std::abs(mask_left) < coordinate_limit &&
+                std::abs(mask_top) < coordinate_limit &&
+                cairo_image_surface_get_width(bitmap) * m.xx < largest_picture_side &&
+                cairo_image_surface_get_height(bitmap) * m.yy < largest_picture_side) {
+                const double pixel_x = std::floor(left), pixel_y = std::floor(top);
+                const double mask_x = std::floor(mask_left), mask_y = std::floor(mask_top);
+                cairo_surface_t* art =
+                    bitmaps_.placed(handle, state.image_id, light, m.xx, m.yy, left - pixel_x, top - pixel_y);
+                cairo_surface_t* window = bitmaps_.placed(handle, moving.mask_id, Light::day, m.xx, m.yy,
+                                                          mask_left - mask_x, mask_top - mask_y);
+                if (art == nullptr || window == nullptr) break;
+                cairo_identity_matrix(cr);
+                if ((state.image_flags & flags::transparent) == 0) {
+                    cairo_set_source_rgb(cr, 0, 0, 0);
+                    cairo_mask_surface(cr, window, mask_x, mask_y);
+                }
+                cairo_set_source_surface(cr, art, pixel_x, pixel_y);
+                cairo_mask_surface(cr, window, mask_x, mask_y);
+                break;
+            }
+            // Else sampled from the bitmap itself with the good filter.
             if ((state.image_flags & flags::transparent) == 0) {
                 cairo_set_source_rgb(cr, 0, 0, 0);
                 cairo_mask_surface(cr, mask, x, y);
@@ -712,6 +764,7 @@ struct Renderer::DrawnElement {
     bool hidden = false, has_image = false;
     double x = 0, y = 0, angle = 0, rotation = 0, offset_x = 0, offset_y = 0;
     std::uint32_t text_colour = 0, background_colour = 0;
+    std::uint64_t operations = 0;  // drawing calls into its drawing context, if it has one
     bool operator==(const DrawnElement&) const = default;
 };
 
@@ -723,20 +776,91 @@ struct Renderer::DrawnGauge {
     std::size_t base_count = 0;
     std::vector<DrawnElement> elements;
     std::vector<std::string> texts;
+    std::vector<PixelBox> boxes;  // per element, the surface pixels it covers as drawn
     int light_key = -1;
     std::uintptr_t resource_handle = 0;  // whose bitmaps
     double scale_x = 0, scale_y = 0, shift_x = 0, shift_y = 0;
     host::Box box{};          // on the target, whole pixels
-    bool valid = false;       // the record and the base stand for what was drawn
-    bool surface_valid = false;
+    PixelBox damage;          // what the last update drew again, surface pixels
+    // The static layers grow only once the elements above them have stood
+    // still for a while: a gauge whose first change moves about from frame
+    // to frame would otherwise draw them again every frame.
+    std::size_t quiet_from = 0;  // the lowest first change since the base last changed
+    int quiet_updates = 0;
+    bool base_settled = false;   // the base has been cut at a change once
+    // The fixed art above every moving element (glass, bezels), drawn once
+    // into its own layer: elements from `overlay_from` on.
+    Image overlay;
+    std::size_t overlay_from = 0;
+    PixelBox overlay_box;        // where the overlay has any pixels
+    bool overlay_valid = false;
+    bool valid = false;          // the record, the base and the surface stand for what was drawn
+    bool redraw_moving = false;  // draw the moving layers again where they lie
 };
 
+namespace {
+// Whether an element may show something else from frame to frame: anything
+// but fixed art (which the gauge can still hide or swap, as any change).
+bool can_move(const host::ElementHeader* element) {
+    return element != nullptr && (element->kind != ElementKind::static_image || drawing_context(*element) != nullptr);
+}
+}  // namespace
+
+// The gauge's own box on its surface, edges on the nearest whole pixels (a
+// clip on whole pixels costs nothing to composite through).
+Renderer::PixelBox Renderer::gauge_pixels(host::Size own, double shift_x, double shift_y, double scale_x,
+                                          double scale_y) {
+    return {static_cast<int>(std::lround(shift_x)), static_cast<int>(std::lround(shift_y)),
+            static_cast<int>(std::lround(shift_x + own.width * scale_x)),
+            static_cast<int>(std::lround(shift_y + own.height * scale_y))};
+}
+
+// The box of an image's pixels that are not fully clear.
+Renderer::PixelBox Renderer::opaque_box(cairo_surface_t* image) {
+    cairo_surface_flush(image);
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    PixelBox box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            box.x0 = std::min(box.x0, x);
+            box.x1 = std::max(box.x1, x + 1);
+            box.y0 = std::min(box.y0, y);
+            box.y1 = y + 1;
+        }
+    }
+    return box.empty() ? PixelBox{} : box;
+}
+
+void Renderer::blend_on(cairo_surface_t* surface, const PixelBox& clip) {
+    cairo_surface_flush(surface);
+    blend_.surface = surface;
+    blend_.target = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+    blend_.stride = cairo_image_surface_get_stride(surface) / 4;
+    blend_.clip = BlendBox{clip.x0, clip.y0, clip.x1, clip.y1};
+}
+
+void Renderer::PixelBox::add(const PixelBox& other) {
+    if (other.empty()) return;
+    if (empty()) {
+        *this = other;
+        return;
+    }
+    x0 = std::min(x0, other.x0);
+    y0 = std::min(y0, other.y0);
+    x1 = std::max(x1, other.x1);
+    y1 = std::max(y1, other.y1);
+}
+
 void Renderer::redraw_all() {
-    for (auto& [instance, drawn] : drawn_) drawn->surface_valid = false;
+    for (auto& [instance, drawn] : drawn_) drawn->redraw_moving = true;
 }
 
 void Renderer::forget_drawn() {
-    for (auto& [instance, drawn] : drawn_) drawn->valid = drawn->surface_valid = false;
+    for (auto& [instance, drawn] : drawn_) drawn->valid = false;
 }
 
 std::optional<host::Box> Renderer::drawn_box(const GaugeInstance& instance) const {
@@ -745,17 +869,158 @@ std::optional<host::Box> Renderer::drawn_box(const GaugeInstance& instance) cons
     return found->second->box;
 }
 
+cairo_surface_t* Renderer::drawn_surface(const GaugeInstance& instance) const {
+    auto found = drawn_.find(&instance);
+    if (found == drawn_.end() || !found->second->valid) return nullptr;
+    return found->second->surface.surface();
+}
+
+std::optional<host::Box> Renderer::damage_box(const GaugeInstance& instance) const {
+    auto found = drawn_.find(&instance);
+    if (found == drawn_.end() || !found->second->valid) return std::nullopt;
+    const DrawnGauge& drawn = *found->second;
+    if (drawn.damage.empty()) return host::Box{drawn.box.x, drawn.box.y, 0, 0};
+    return host::Box{drawn.box.x + drawn.damage.x0, drawn.box.y + drawn.damage.y0, drawn.damage.x1 - drawn.damage.x0,
+                     drawn.damage.y1 - drawn.damage.y0};
+}
+
+Renderer::PixelBox Renderer::element_box(const host::ElementHeader* element, const ElementState& state,
+                                         std::uintptr_t handle, const cairo_matrix_t& to_surface,
+                                         const PixelBox& limit) {
+    if (element == nullptr || state.hidden || (state.image_flags & flags::hidden)) return {};
+    // The box (x, y, width, height) of a space `local` takes to the gauge's pixels.
+    PixelBox covered;
+    auto add = [&](const cairo_matrix_t& local, double x, double y, double width, double height) {
+        if (!(width > 0) || !(height > 0)) return;
+        cairo_matrix_t m;
+        cairo_matrix_multiply(&m, &local, &to_surface);
+        double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+        // One bitmap pixel more on every side: sampling enlarged art reaches that far.
+        const double corners[4][2] = {
+            {x - 1, y - 1}, {x + width + 1, y - 1}, {x - 1, y + height + 1}, {x + width + 1, y + height + 1}};
+        for (const auto& corner : corners) {
+            double cx = corner[0], cy = corner[1];
+            cairo_matrix_transform_point(&m, &cx, &cy);
+            left = std::min(left, cx);
+            top = std::min(top, cy);
+            right = std::max(right, cx);
+            bottom = std::max(bottom, cy);
+        }
+        if (!usable(left) || !usable(top) || !usable(right) || !usable(bottom)) {
+            covered.add(limit);
+            return;
+        }
+        // Two pixels around it: smoothing and sampling reach past the edges.
+        PixelBox box{static_cast<int>(std::floor(std::max(left, limit.x0 - 4.0))) - 2,
+                     static_cast<int>(std::floor(std::max(top, limit.y0 - 4.0))) - 2,
+                     static_cast<int>(std::ceil(std::min(right, limit.x1 + 4.0))) + 2,
+                     static_cast<int>(std::ceil(std::min(bottom, limit.y1 + 4.0))) + 2};
+        box.x0 = std::max(box.x0, limit.x0);
+        box.y0 = std::max(box.y0, limit.y0);
+        box.x1 = std::min(box.x1, limit.x1);
+        box.y1 = std::min(box.y1, limit.y1);
+        covered.add(box);
+    };
+    auto bitmap_size = [&](std::uint32_t id) { return bitmaps_.size(handle, id); };
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    const double x = element->position.x;
+    const double y = element->position.y;
+    switch (element->kind) {
+        case ElementKind::static_image: {
+            const host::Size size = bitmap_size(state.image_id);
+            add(identity, x, y, size.width, size.height);
+            if (const platform::drawing::DrawingContext* drawn = drawing_context(*element))
+                add(identity, x, y, drawn->width, drawn->height);
+            break;
+        }
+        case ElementKind::icon:
+            if (state.image_drawn) {
+                const host::Size size = bitmap_size(*state.image_drawn);
+                add(identity, x, y, size.width, size.height);
+            }
+            break;
+        case ElementKind::needle: {
+            if (!usable(state.angle)) break;
+            const auto& needle = *reinterpret_cast<const host::NeedleElement*>(element);
+            const bool drawn_right = needle.table != nullptr && needle.row_count > 0;
+            const double turn = std::fmod(state.angle - (drawn_right ? 90.0 : 0.0), 360.0);
+            cairo_matrix_t local;
+            cairo_matrix_init_translate(&local, x, y);
+            cairo_matrix_rotate(&local, radians(turn));
+            const host::Size size = bitmap_size(state.image_id);
+            add(local, -needle.pivot.x, -needle.pivot.y, size.width, size.height);
+            break;
+        }
+        case ElementKind::sprite: {
+            const auto& sprite = *reinterpret_cast<const host::SpriteElement*>(element);
+            const double scale_x = sprite.texture_scale_x;
+            const double scale_y = sprite.texture_scale_y;
+            if (!usable(state.rotation) || !usable(state.offset_x) || !usable(state.offset_y) || !usable(scale_x) ||
+                !usable(scale_y) || scale_x == 0 || scale_y == 0)
+                break;
+            cairo_matrix_t local;
+            cairo_matrix_init_translate(&local, sprite.texture_centre.x, sprite.texture_centre.y);
+            cairo_matrix_rotate(&local, -radians(std::fmod(state.rotation, 360.0)));
+            cairo_matrix_scale(&local, scale_x, scale_y);
+            cairo_matrix_translate(&local, -clamp_coordinate(state.offset_x), -clamp_coordinate(state.offset_y));
+            const host::Size size = bitmap_size(state.image_id);
+            add(local, -size.width / 2.0, -size.height / 2.0, size.width, size.height);
+            break;
+        }
+        case ElementKind::slider: {
+            if (!usable(state.offset_x) || !usable(state.offset_y)) break;
+            const auto& slider = *reinterpret_cast<const host::SliderElement*>(element);
+            const host::Size size = bitmap_size(state.image_id);
+            double left = x + clamp_coordinate(state.offset_x), top = y + clamp_coordinate(state.offset_y);
+            double right = left + size.width, bottom = top + size.height;
+            if (slider.window_image_id != 0) {
+                const host::Size window = bitmap_size(slider.window_image_id);
+                left = std::max<double>(left, slider.window_position.x);
+                top = std::max<double>(top, slider.window_position.y);
+                right = std::min<double>(right, slider.window_position.x + window.width);
+                bottom = std::min<double>(bottom, slider.window_position.y + window.height);
+            }
+            add(identity, left, top, right - left, bottom - top);
+            break;
+        }
+        case ElementKind::moving_image: {
+            if (!usable(state.offset_x) || !usable(state.offset_y)) break;
+            const auto& moving = *reinterpret_cast<const host::MovingImageElement*>(element);
+            const host::Size mask = bitmap_size(moving.mask_id);
+            if (mask.width > 0 && mask.height > 0) {
+                add(identity, x, y, mask.width, mask.height);
+            } else {
+                const host::Size size = bitmap_size(state.image_id);
+                add(identity, x - clamp_coordinate(state.offset_x), y - clamp_coordinate(state.offset_y), size.width,
+                    size.height);
+            }
+            break;
+        }
+        case ElementKind::string: {
+            const auto& string = *reinterpret_cast<const host::StringElement*>(element);
+            if (string.draw_flags & text_no_clip)
+                covered.add(limit);  // the text may run out of its box
+            else
+                add(identity, x, y, string.size.width, string.size.height);
+            break;
+        }
+    }
+    return covered;
+}
+
 std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& instance, int light_key,
-                                   double scale_x, double scale_y, double shift_x, double shift_y) {
+                                   double scale_x, double scale_y, double shift_x, double shift_y,
+                                   PixelBox& damage) {
     const auto& elements = instance.elements();
     const auto& states = instance.states();
     const std::size_t count = std::min(elements.size(), states.size());
     const std::uintptr_t handle = instance.module() ? instance.module()->resource_handle() : 0;
     std::size_t first = count;
-    if (!(drawn.valid && drawn.light_key == light_key && drawn.resource_handle == handle &&
-          drawn.scale_x == scale_x && drawn.scale_y == scale_y && drawn.shift_x == shift_x &&
-          drawn.shift_y == shift_y && drawn.elements.size() == count))
-        first = 0;
+    const bool whole = !(drawn.valid && drawn.light_key == light_key && drawn.resource_handle == handle &&
+                         drawn.scale_x == scale_x && drawn.scale_y == scale_y && drawn.shift_x == shift_x &&
+                         drawn.shift_y == shift_y && drawn.elements.size() == count);
+    if (whole) first = 0;
     drawn.light_key = light_key;
     drawn.resource_handle = handle;
     drawn.scale_x = scale_x;
@@ -764,6 +1029,11 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
     drawn.shift_y = shift_y;
     drawn.elements.resize(count);
     drawn.texts.resize(count);
+    drawn.boxes.resize(count);
+    cairo_matrix_t to_surface;
+    cairo_matrix_init(&to_surface, scale_x, 0, 0, scale_y, shift_x, shift_y);
+    const PixelBox limit{0, 0, drawn.surface.width(), drawn.surface.height()};
+    if (whole) damage.add(limit);  // drawn anew (lighting, scale or place within a pixel changed)
     for (std::size_t i = 0; i < count; ++i) {
         const host::ElementHeader* element = elements[i];
         const ElementState& state = states[i];
@@ -778,6 +1048,9 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
                 now.text_colour = string->text_colour;
                 now.background_colour = string->background_colour;
             }
+            // What a gauge draws itself changes with every drawing call it makes.
+            if (const platform::drawing::DrawingContext* context = drawing_context(*element))
+                now.operations = context->operations;
         }
         now.image_id = state.image_id;
         now.image_flags = state.image_flags;
@@ -789,17 +1062,20 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
         now.offset_x = state.offset_x;
         now.offset_y = state.offset_y;
         // NaN never equals itself: such an element is simply drawn again.
-        if (!(drawn.elements[i] == now)) {
-            first = std::min(first, i);
-            drawn.elements[i] = now;
-        }
+        bool changed = whole || !(drawn.elements[i] == now);
+        if (changed) drawn.elements[i] = now;
         if (drawn.texts[i] != state.text) {
-            first = std::min(first, i);
+            changed = true;
             drawn.texts[i] = state.text;
         }
-        // What a gauge draws itself (the traffic screen) may change without
-        // its element changing: drawn again every time.
-        if (element != nullptr && drawing_context(*element) != nullptr) first = std::min(first, i);
+        if (!changed) continue;
+        first = std::min(first, i);
+        if (i >= drawn.overlay_from) drawn.overlay_valid = false;
+        // Where it was and where it is now (what it covers follows from
+        // what the record holds, so an unchanged element keeps its box).
+        if (!whole) damage.add(drawn.boxes[i]);
+        drawn.boxes[i] = element_box(element, state, handle, to_surface, limit);
+        damage.add(drawn.boxes[i]);
     }
     return first;
 }
@@ -841,59 +1117,135 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
     if (drawn.surface.width() != width || drawn.surface.height() != height) {
         drawn.surface = Image(width, height);
         drawn.base = Image(width, height);
-        drawn.valid = drawn.surface_valid = false;
+        drawn.valid = false;
     }
     const host::Box placed{static_cast<int>(pixel_x), static_cast<int>(pixel_y), width, height};
     const bool moved = drawn.box.x != placed.x || drawn.box.y != placed.y;
     drawn.box = placed;
+    const PixelBox everything{0, 0, width, height};
     const int light_key = (lighting.night ? 1 : 0) | (lighting.panel_lights ? 2 : 0);
     const std::size_t count = std::min(instance.elements().size(), instance.states().size());
-    const bool had_base = drawn.valid;
-    std::size_t first = first_change(drawn, instance, light_key, target_scale_x, target_scale_y, shift_x, shift_y);
-    if (first == count && drawn.surface_valid) return moved;
+    const bool had_record = drawn.valid;
+    if (!had_record) {
+        drawn.overlay_from = count;
+        while (drawn.overlay_from > 0 && !can_move(instance.elements()[drawn.overlay_from - 1])) --drawn.overlay_from;
+        drawn.overlay_valid = false;
+    }
+    PixelBox damage;
+    std::size_t first =
+        first_change(drawn, instance, light_key, target_scale_x, target_scale_y, shift_x, shift_y, damage);
+    if (first == count && !drawn.redraw_moving) {
+        drawn.damage = moved ? everything : PixelBox{};
+        return moved;
+    }
 
     const GaugePicture picture{instance.elements(), instance.states(),
                                instance.module() ? instance.module()->resource_handle() : 0};
-    auto start = [&](Image& image) {
-        cairo_t* own_cr = cairo_create(image.surface());
-        cairo_translate(own_cr, shift_x, shift_y);
-        cairo_scale(own_cr, target_scale_x, target_scale_y);
-        cairo_rectangle(own_cr, 0, 0, own.width, own.height);
-        cairo_clip(own_cr);
-        return own_cr;
-    };
-    auto elements = [&](std::size_t from, std::size_t to) {
-        return GaugePicture{picture.elements.subspan(from, to - from), picture.states.subspan(from, to - from),
-                            picture.resource_handle};
-    };
     // The static layers: every element before the first that changed. They
-    // shrink to the first change and grow when a change comes later than
-    // they reach; a gauge drawn again unchanged keeps them as they are.
-    if (first == count && had_base) first = drawn.base_count;
-    if (!had_base || first != drawn.base_count) {
-        if (!had_base) first = 0;
-        cairo_t* base_cr = start(drawn.base);
-        cairo_save(base_cr);
-        cairo_reset_clip(base_cr);
-        cairo_set_operator(base_cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(base_cr);
-        cairo_restore(base_cr);
-        draw_elements(base_cr, elements(0, first), lighting);
-        cairo_destroy(base_cr);
-        drawn.base_count = first;
+    // shrink at once to a change below them and grow once what lies above
+    // them has stood still for a while.
+    std::size_t base_count = drawn.base_count;
+    if (!had_record) {
+        // At first the fixed art at the bottom (backgrounds, dials).
+        base_count = 0;
+        while (base_count < count && !can_move(picture.elements[base_count])) ++base_count;
+        drawn.base_settled = false;
+        drawn.quiet_from = count;
+        drawn.quiet_updates = 0;
+    } else if (first < count && (first < base_count || !drawn.base_settled)) {
+        base_count = first;
+        drawn.base_settled = true;
+        drawn.quiet_from = count;
+        drawn.quiet_updates = 0;
+    } else if (first < count) {
+        drawn.quiet_from = std::min(drawn.quiet_from, first);
+        if (++drawn.quiet_updates >= 16) {
+            base_count = drawn.quiet_from;
+            drawn.quiet_from = count;
+            drawn.quiet_updates = 0;
+        }
     }
-    // The moving layers over a copy of the static ones.
-    cairo_t* own_cr = start(drawn.surface);
-    cairo_save(own_cr);
-    cairo_reset_clip(own_cr);
-    cairo_identity_matrix(own_cr);
+    // The static layers stay below the overlay (which is drawn on its own).
+    base_count = std::min(base_count, drawn.overlay_from);
+    const PixelBox inside = gauge_pixels(own, shift_x, shift_y, target_scale_x, target_scale_y);
+    auto draw_layer = [&](Image& image, std::size_t from, std::size_t to) {
+        cairo_t* layer_cr = cairo_create(image.surface());
+        cairo_set_operator(layer_cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(layer_cr);
+        cairo_set_operator(layer_cr, CAIRO_OPERATOR_OVER);
+        cairo_rectangle(layer_cr, inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
+        cairo_clip(layer_cr);
+        cairo_translate(layer_cr, shift_x, shift_y);
+        cairo_scale(layer_cr, target_scale_x, target_scale_y);
+        blend_on(image.surface(), inside);
+        draw_elements(layer_cr, GaugePicture{picture.elements.subspan(from, to - from),
+                                             picture.states.subspan(from, to - from), picture.resource_handle},
+                      lighting);
+        blend_ = {};
+        cairo_destroy(layer_cr);
+    };
+    if (!drawn.overlay_valid) {
+        if (drawn.overlay_from < count) {
+            if (drawn.overlay.width() != width || drawn.overlay.height() != height) drawn.overlay = Image(width, height);
+            draw_layer(drawn.overlay, drawn.overlay_from, count);
+            drawn.overlay_box = opaque_box(drawn.overlay.surface());
+        } else {
+            drawn.overlay = Image();
+            drawn.overlay_box = {};
+        }
+        drawn.overlay_valid = true;
+    }
+    if (!had_record || base_count != drawn.base_count) {
+        draw_layer(drawn.base, 0, base_count);
+        drawn.base_count = base_count;
+    }
+    // What to draw again: where changed elements were and are; the moving
+    // layers all over when the gauge is drawn as a whole.
+    if (!had_record) {
+        damage = everything;
+    } else if (drawn.redraw_moving) {
+        for (std::size_t i = drawn.base_count; i < count; ++i)
+            if (can_move(picture.elements[i])) damage.add(drawn.boxes[i]);
+    }
+    drawn.damage = moved ? everything : damage;
+    drawn.valid = true;
+    drawn.redraw_moving = false;
+    if (damage.empty()) return moved;
+
+    // The moving layers over a copy of the static ones, inside the damage
+    // (on whole pixels, which composites fastest).
+    cairo_t* own_cr = cairo_create(drawn.surface.surface());
+    cairo_rectangle(own_cr, damage.x0, damage.y0, damage.x1 - damage.x0, damage.y1 - damage.y0);
+    cairo_clip(own_cr);
     cairo_set_operator(own_cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(own_cr, drawn.base.surface(), 0, 0);
     cairo_paint(own_cr);
-    cairo_restore(own_cr);
-    draw_elements(own_cr, elements(drawn.base_count, count), lighting);
+    cairo_set_operator(own_cr, CAIRO_OPERATOR_OVER);
+    cairo_rectangle(own_cr, inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
+    cairo_clip(own_cr);
+    cairo_translate(own_cr, shift_x, shift_y);
+    cairo_scale(own_cr, target_scale_x, target_scale_y);
+    blend_on(drawn.surface.surface(), PixelBox{std::max(damage.x0, inside.x0), std::max(damage.y0, inside.y0),
+                                               std::min(damage.x1, inside.x1), std::min(damage.y1, inside.y1)});
+    for (std::size_t i = drawn.base_count; i < drawn.overlay_from; ++i) {
+        host::ElementHeader* element = picture.elements[i];
+        const ElementState& state = picture.states[i];
+        if (element == nullptr || state.hidden || (state.image_flags & flags::hidden)) continue;
+        if (!drawn.boxes[i].meets(damage)) continue;  // draws nothing inside it
+        cairo_save(own_cr);
+        draw_element(own_cr, element, state, picture.resource_handle, lighting);
+        cairo_restore(own_cr);
+    }
+    blend_ = {};
+    if (drawn.overlay_box.meets(damage)) {
+        cairo_identity_matrix(own_cr);
+        cairo_rectangle(own_cr, drawn.overlay_box.x0, drawn.overlay_box.y0, drawn.overlay_box.x1 - drawn.overlay_box.x0,
+                        drawn.overlay_box.y1 - drawn.overlay_box.y0);
+        cairo_clip(own_cr);
+        cairo_set_source_surface(own_cr, drawn.overlay.surface(), 0, 0);
+        cairo_paint(own_cr);
+    }
     cairo_destroy(own_cr);
-    drawn.valid = drawn.surface_valid = true;
     return true;
 }
 

@@ -47,6 +47,7 @@
 
 #include "host/gauge.h"
 #include "panelhost/core/panel_host.h"
+#include "panelhost/render/affine_blend.h"
 
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _FcConfig FcConfig;
@@ -188,24 +189,49 @@ public:
     // states, positions, text and colours, lighting, scale): from the first
     // element that changed on.
     //
+    // Only the part of a gauge that changed is drawn again: the boxes its
+    // changed elements covered before and cover now (on the target's pixels),
+    // every element from the static layers up drawn inside them.
+    //
     // Brings the kept drawing of a gauge up to date for the context's
     // transformation; true when its pixels changed (or it cannot be kept).
     bool update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting);
     // Where the gauge's kept drawing sits on the target, in whole pixels.
     std::optional<host::Box> drawn_box(const GaugeInstance& instance) const;
-    // The next draw of every gauge redraws its moving layers (the static ones are kept).
+    // The gauge's kept drawing (null when it has none).
+    cairo_surface_t* drawn_surface(const GaugeInstance& instance) const;
+    // The part of the target the last update of the gauge drew again, in
+    // whole pixels (inside its drawn box); none when it cannot be kept.
+    std::optional<host::Box> damage_box(const GaugeInstance& instance) const;
+    // The next draw of every gauge redraws its moving layers (the elements
+    // above its static ones) where they lie, as when all of them moved.
     void redraw_all();
     // Drops every kept drawing: the next draws start from nothing.
     void forget_drawn();
 
-private:private:
+private:
     struct DrawnElement;
     struct DrawnGauge;
-    // Whether the drawn gauge still shows what the instance shows now; brings it up to date.
+    // A box of surface pixels, [x0, x1) x [y0, y1); empty when x0 >= x1 or y0 >= y1.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        void add(const PixelBox& other);
+        bool meets(const PixelBox& other) const {
+            return !empty() && !other.empty() && x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+        }
+    };
+    static PixelBox opaque_box(cairo_surface_t* image);
+    static PixelBox gauge_pixels(host::Size own, double shift_x, double shift_y, double scale_x, double scale_y);
     // The first element that shows something else than when the gauge was
-    // last drawn (the element count when none); brings the record up to date.
-    static std::size_t first_change(DrawnGauge& drawn, const GaugeInstance& instance, int light_key,
-                                    double scale_x, double scale_y, double shift_x, double shift_y);
+    // last drawn (the element count when none); brings the record up to date
+    // and adds the boxes the changed elements covered and cover now to `damage`.
+    std::size_t first_change(DrawnGauge& drawn, const GaugeInstance& instance, int light_key, double scale_x,
+                             double scale_y, double shift_x, double shift_y, PixelBox& damage);
+    // The surface pixels an element may touch when drawn in its state under
+    // `to_surface` (the gauge's own pixels to the surface's), within `limit`.
+    PixelBox element_box(const host::ElementHeader* element, const ElementState& state, std::uintptr_t handle,
+                         const cairo_matrix_t& to_surface, const PixelBox& limit);
     // `fixed`: the element stays where it is from frame to frame (its art
     // may be kept placed on the target's pixels).
     void paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id, Light light, double x, double y,
@@ -215,6 +241,17 @@ private:private:
     void draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light);
     // Font size per pixel of box height for a font (family, weight).
     double font_scale(const PangoFontDescription* font);
+
+    // While a kept gauge is drawn: its surface, whose pixels turned and
+    // scaled art is laid onto directly, inside `clip` (the context's clip).
+    struct Blend {
+        cairo_surface_t* surface = nullptr;
+        std::uint32_t* target = nullptr;
+        int stride = 0;
+        BlendBox clip;
+    };
+    void blend_on(cairo_surface_t* surface, const PixelBox& clip);
+    Blend blend_;
 
     BitmapCache bitmaps_;
     std::map<const GaugeInstance*, std::unique_ptr<DrawnGauge>> drawn_;

@@ -3,13 +3,16 @@
 // values, lamps, lighting, scale, windows opened and closed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "panelhost/render/panel_config.h"
 #include "panelhost/render/renderer.h"
+#include "platform/drawing.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace panelhost {
@@ -28,6 +31,19 @@ int first_different_row(const Image& a, const Image& b) {
                         static_cast<std::size_t>(a.width()) * 4) != 0)
             return y;
     return -1;
+}
+
+// Where two pictures of one size first differ ("x,y: kept vs expected"), or "" when they are the same.
+std::string first_difference(const Image& a, const Image& b) {
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Image::Pixel p = a.pixel(x, y), q = b.pixel(x, y);
+            if (p.red != q.red || p.green != q.green || p.blue != q.blue || p.alpha != q.alpha)
+                return std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(p.red) + " " +
+                       std::to_string(p.green) + " " + std::to_string(p.blue) + " vs " + std::to_string(q.red) + " " +
+                       std::to_string(q.green) + " " + std::to_string(q.blue);
+        }
+    return "";
 }
 
 struct Scene {
@@ -90,6 +106,87 @@ TEST_F(KeptDrawingTest, EveryFrameMatchesAFreshDrawing) {
         const Image expected = panel.render(fresh, scene.scale, scene.lighting);
         EXPECT_EQ(first_different_row(picture, expected), -1) << step.what;
     }
+}
+
+// Needles, cards and drums moving frame after frame are drawn again only
+// inside the boxes they swept, and the picture stays what a fresh renderer
+// draws from nothing, at 1x and 2x.
+TEST_F(KeptDrawingTest, MovingNeedlesDrawnOnlyWhereTheySweptMatchAFreshDrawing) {
+    Panel panel(host(), load_panel_config(std::filesystem::path(PANELHOST_PANELS_DIR) / "default"));
+    ASSERT_TRUE(panel.errors().empty());
+    const GaugeInstance* airspeed = nullptr;
+    for (const Panel::Window& window : panel.windows())
+        for (const Panel::PlacedGauge& placed : window.gauges)
+            if (placed.instance->gauge_name() == "Airspeed") airspeed = placed.instance;
+    ASSERT_NE(airspeed, nullptr);
+    host().variables().set(364, 1);  // battery on: lamps and readouts show
+    host().variables().set(753, 28);
+    for (const double scale : {1.0, 2.0}) {
+        Renderer kept;
+        Image picture;
+        bool limited = false;  // some frame drew the airspeed gauge only in part
+        for (int frame = 0; frame < 24; ++frame) {
+            const double phase = frame * 0.37;
+            host().variables().set(61, 150 + 80 * std::sin(phase));     // airspeed
+            host().variables().set(84, 180 + 170 * std::sin(phase));    // heading
+            host().variables().set(74, 6000 + 4000 * std::sin(phase));  // altitude
+            host().variables().set(65, 1500 * std::cos(phase));         // vertical speed
+            frames();
+            panel.render_into(kept, picture, scale, {});
+            const std::optional<host::Box> drawn = kept.drawn_box(*airspeed);
+            const std::optional<host::Box> damage = kept.damage_box(*airspeed);
+            ASSERT_TRUE(drawn && damage);
+            if (frame > 0 && damage->width > 0 && damage->width * damage->height < drawn->width * drawn->height)
+                limited = true;
+            if (frame % 6 != 5) continue;
+            Renderer fresh;
+            const Image expected = panel.render(fresh, scale, {});
+            if (first_different_row(picture, expected) != -1)
+                ADD_FAILURE() << "frame " << frame << " at " << scale << "x differs at " << first_difference(picture, expected);
+        }
+        EXPECT_TRUE(limited) << "the airspeed needle was always drawn again with its whole gauge at " << scale << "x";
+    }
+}
+
+// A gauge that draws its own picture (the traffic screen) is drawn again
+// when it drew, and left alone in the frames it did not.
+TEST_F(KeptDrawingTest, SelfDrawnScreenIsDrawnAgainOnlyWhenItDrew) {
+    Panel panel(host(), load_panel_config(std::filesystem::path(PANELHOST_PANELS_DIR) / "default"));
+    ASSERT_TRUE(panel.errors().empty());
+    const GaugeInstance* radar = nullptr;
+    for (const Panel::Window& window : panel.windows())
+        for (const Panel::PlacedGauge& placed : window.gauges)
+            if (placed.instance->gauge_name() == "Radar") radar = placed.instance;
+    ASSERT_NE(radar, nullptr);
+    const platform::drawing::DrawingContext* screen = nullptr;
+    for (const host::ElementHeader* element : radar->elements())
+        if (element != nullptr && drawing_context(*element) != nullptr) screen = drawing_context(*element);
+    ASSERT_NE(screen, nullptr);
+    const double power[][2] = {{364, 1}, {753, 28}, {755, 28}, {759, 28}, {761, 28.5}, {763, 28.5}};
+    for (const auto& [token, value] : power) host().variables().set(static_cast<host::TokenId>(token), value);
+    Renderer kept;
+    Image picture;
+    frames();
+    panel.render_into(kept, picture, 1.0, {});
+    int drew = 0, idle = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        const std::uint64_t before = screen->operations;
+        frames();
+        panel.render_into(kept, picture, 1.0, {});
+        const std::optional<host::Box> damage = kept.damage_box(*radar);
+        ASSERT_TRUE(damage);
+        if (screen->operations != before) {
+            ++drew;
+            EXPECT_GT(damage->width * damage->height, 0) << "frame " << frame << ": drew, but not shown";
+        } else {
+            ++idle;
+            EXPECT_EQ(damage->width * damage->height, 0) << "frame " << frame << ": drawn again without drawing";
+        }
+    }
+    EXPECT_GT(drew, 0);
+    EXPECT_GT(idle, 0);
+    Renderer fresh;
+    EXPECT_EQ(first_different_row(picture, panel.render(fresh, 1.0, {})), -1);
 }
 
 }  // namespace

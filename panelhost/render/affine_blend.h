@@ -1,0 +1,22 @@
+// Turned and scaled art laid over a picture: bilinear sampling through an
+// affine map, nothing outside the art, composited OVER (premultiplied
+// ARGB32, Cairo's pixel layout). Only the target pixels whose samples can
+// reach the art are visited, row by row.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+
+namespace panelhost {
+
+struct BlendBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1) of the target
+};
+
+// `to_art` takes target pixel coordinates to art pixel coordinates (pixel
+// centres at +0.5 on both sides). Draws nothing when the map is not finite.
+void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox clip, const std::uint32_t* art,
+                           int art_width, int art_height, int art_stride, const cairo_matrix_t& to_art);
+
+}  // namespace panelhost

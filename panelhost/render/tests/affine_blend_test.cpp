@@ -1,0 +1,122 @@
+// Turned and scaled art laid straight onto pixels looks as Cairo's own
+// bilinear drawing of it does: same place, same edges, channel values a few
+// units apart at most (its weights are kept to 7 bits), whatever part of the
+// picture is drawn.
+#include "panelhost/render/affine_blend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "panelhost/render/renderer.h"
+
+namespace panelhost {
+namespace {
+
+// Rings of colour and clear, so edges inside and outside the art both show.
+Image rings(int size) {
+    Image art(size, size);
+    cairo_t* cr = cairo_create(art.surface());
+    for (int i = 0; i < 12; ++i) {
+        cairo_set_source_rgba(cr, (i % 3) / 2.0, (i % 5) / 4.0, (i % 7) / 6.0, i % 4 == 3 ? 0.0 : 0.4 + 0.2 * (i % 3));
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_arc(cr, size / 2.0, size / 2.0, size / 2.0 - i * size / 26.0, 0, 2 * std::numbers::pi);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(art.surface());
+    return art;
+}
+
+Image background(int width, int height) {
+    Image picture(width, height);
+    cairo_t* cr = cairo_create(picture.surface());
+    cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 0.8);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(picture.surface());
+    return picture;
+}
+
+int largest_difference(const Image& a, const Image& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const auto* pa = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a.surface()) +
+                                                                    y * cairo_image_surface_get_stride(a.surface()));
+            const auto* pb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b.surface()) +
+                                                                    y * cairo_image_surface_get_stride(b.surface()));
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(static_cast<int>((pa[x] >> shift) & 0xFF) -
+                                                     static_cast<int>((pb[x] >> shift) & 0xFF)));
+        }
+    return largest;
+}
+
+std::uint32_t* pixels(const Image& image) {
+    return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image.surface()));
+}
+
+TEST(AffineBlendTest, LooksAsCairosBilinearDrawingAtEveryTurnAndScale) {
+    const Image art = rings(64);
+    struct Case {
+        double degrees, scale, x, y;
+    };
+    const Case cases[] = {{0, 1.0, 40.3, 40.7}, {17, 1.0, 50.5, 48.25}, {-133, 0.8, 47.1, 52.9},
+                          {90, 1.5, 50, 50},    {251, 0.6, 20.4, 75.6}, {45, 1.0, 90.2, 10.1}};
+    for (const Case& c : cases) {
+        Image expected = background(100, 100), laid = background(100, 100);
+        cairo_t* cr = cairo_create(expected.surface());
+        cairo_translate(cr, c.x, c.y);
+        cairo_rotate(cr, c.degrees * std::numbers::pi / 180);
+        cairo_scale(cr, c.scale, c.scale);
+        cairo_translate(cr, -32, -32);
+        cairo_matrix_t to_art;
+        cairo_get_matrix(cr, &to_art);
+        ASSERT_EQ(cairo_matrix_invert(&to_art), CAIRO_STATUS_SUCCESS);
+        cairo_set_source_surface(cr, art.surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(expected.surface());
+        blend_affine_bilinear(pixels(laid), cairo_image_surface_get_stride(laid.surface()) / 4, {0, 0, 100, 100},
+                              pixels(art), 64, 64, cairo_image_surface_get_stride(art.surface()) / 4, to_art);
+        EXPECT_LE(largest_difference(laid, expected), 4) << c.degrees << " degrees at " << c.scale;
+    }
+}
+
+TEST(AffineBlendTest, DrawingInPartsGivesTheSamePixelsAsDrawingWhole) {
+    const Image art = rings(64);
+    cairo_matrix_t to_art;
+    cairo_matrix_init_translate(&to_art, 50.37, 49.81);
+    cairo_matrix_rotate(&to_art, 0.71);
+    cairo_matrix_scale(&to_art, 0.93, 0.93);
+    cairo_matrix_translate(&to_art, -32, -32);
+    ASSERT_EQ(cairo_matrix_invert(&to_art), CAIRO_STATUS_SUCCESS);
+    Image whole = background(100, 100), parts = background(100, 100);
+    const int stride = cairo_image_surface_get_stride(whole.surface()) / 4;
+    const int art_stride = cairo_image_surface_get_stride(art.surface()) / 4;
+    blend_affine_bilinear(pixels(whole), stride, {0, 0, 100, 100}, pixels(art), 64, 64, art_stride, to_art);
+    const BlendBox tiles[] = {{0, 0, 37, 41}, {37, 0, 100, 41}, {0, 41, 63, 100}, {63, 41, 100, 100}};
+    for (const BlendBox& tile : tiles)
+        blend_affine_bilinear(pixels(parts), stride, tile, pixels(art), 64, 64, art_stride, to_art);
+    EXPECT_EQ(largest_difference(parts, whole), 0);
+}
+
+TEST(AffineBlendTest, MapsThatAreNotNumbersOrOutOfRangeDrawNothing) {
+    const Image art = rings(16);
+    const double nan = std::nan("");
+    const cairo_matrix_t maps[] = {{nan, 0, 0, 1, 0, 0}, {1, 0, 0, 1, INFINITY, 0}, {1e9, 0, 0, 1, 0, 0}};
+    for (const cairo_matrix_t& map : maps) {
+        Image picture = background(20, 20), untouched = background(20, 20);
+        blend_affine_bilinear(pixels(picture), cairo_image_surface_get_stride(picture.surface()) / 4, {0, 0, 20, 20},
+                              pixels(art), 16, 16, cairo_image_surface_get_stride(art.surface()) / 4, map);
+        EXPECT_EQ(largest_difference(picture, untouched), 0);
+    }
+}
+
+}  // namespace
+}  // namespace panelhost
