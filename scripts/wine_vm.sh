@@ -8,7 +8,7 @@
 #       from i386 multiarch, a kernel and initrd, an ext4 disk image and a Wine
 #       prefix made at the first boot. DIR defaults to build-wine-vm/ in the repo.
 #
-#   scripts/wine_vm.sh run [--dir DIR] [--share HOSTDIR]... [--timeout SECONDS] <dir> <command...>
+#   scripts/wine_vm.sh run <dir> [--share HOSTDIR]... [--timeout SECONDS] [--dir DIR] <command...>
 #       Boots the machine, makes <dir> (and every --share folder) visible inside at the
 #       same absolute path (virtio-9p: what the command writes there appears on the
 #       host directly), runs <command...> with bash -c in <dir> (words joined with
@@ -23,8 +23,10 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-# Bump when the recipe below changes: a machine made by another recipe is rebuilt.
-recipe=1
+# Bump when the recipe below changes: a machine made by another recipe is rebuilt
+# (image_recipe: only the disk image and the prefix, from the kept root file system).
+recipe=2
+image_recipe=2
 suite=bookworm
 guest_init=/usr/local/sbin/wine-vm-init
 
@@ -111,8 +113,8 @@ mount -t tmpfs -o mode=1777 tmpfs /tmp
 [ -e /dev/pts ] || mkdir -p /dev/pts
 mountpoint -q /dev/pts || mount -t devpts devpts /dev/pts
 mkdir -p /dev/shm && mount -t tmpfs -o mode=1777 tmpfs /dev/shm
-modprobe 9pnet_virtio 2>/dev/null
-modprobe 9p 2>/dev/null
+cat /etc/hostname >/proc/sys/kernel/hostname 2>/dev/null
+# The initrd has loaded virtio, ext4 and 9p already.
 opts=trans=virtio,version=9p2000.L,msize=262144,cache=mmap
 mkdir -p /run/ctl
 if mount -t 9p -o "$opts" ctl /run/ctl; then
@@ -156,6 +158,7 @@ run_in_vm() {
   local tail_out=$!
   tail -n +1 -f "$ctl/stderr" >&2 &
   local tail_err=$!
+  trap 'kill "$tail_out" "$tail_err" 2>/dev/null; rm -rf "$ctl"; exit 130' INT TERM
   local qemu_rc=0
   boot_vm "$dir" "$ctl" "$limit" "$snapshot" "$@" || qemu_rc=$?
   sleep 1.2  # tail -f polls once a second: let it print the last lines
@@ -172,6 +175,7 @@ run_in_vm() {
     tail -n 30 "$ctl/console.log" >&2 || true
     rc=125
   fi
+  trap - INT TERM
   rm -rf "$ctl"
   return "$rc"
 }
@@ -209,7 +213,7 @@ cmd_build() {
   dir=$(cd "$dir" && pwd)
   rootfs=$dir/rootfs
   local stamp="recipe $recipe"
-  if [ -f "$dir/built" ] && [ "$(cat "$dir/built")" = "$stamp" ]; then
+  if [ -f "$dir/built" ] && [ "$(cat "$dir/built")" = "$stamp image $image_recipe" ]; then
     say "already built in $dir ($(du -h --apparent-size "$dir/disk.ext4" | cut -f1) disk image)"
     return 0
   fi
@@ -253,25 +257,28 @@ EOF
     rm -rf "$rootfs"/usr/share/doc/* "$rootfs"/usr/share/man/* "$rootfs"/usr/share/info/* "$rootfs"/usr/share/locale/*
     printf '#!/bin/sh\nexit 101\n' >"$rootfs/usr/sbin/policy-rc.d"
     chmod 755 "$rootfs/usr/sbin/policy-rc.d"
-    # The initrd needs just the disk and its file system; 9p is loaded from the root.
+    # The initrd loads every module the machine uses (disk, ext4, 9p), so the root
+    # file system needs none: the kernel's module tree is dropped below.
     mkdir -p "$rootfs/etc/initramfs-tools/conf.d"
     echo 'MODULES=list' >"$rootfs/etc/initramfs-tools/conf.d/wine-vm"
     echo 'COMPRESS=gzip' >>"$rootfs/etc/initramfs-tools/conf.d/wine-vm"
-    printf '%s\n' virtio_pci virtio_blk ext4 >>"$rootfs/etc/initramfs-tools/modules"
+    printf '%s\n' virtio_pci virtio_blk ext4 9pnet_virtio 9p >>"$rootfs/etc/initramfs-tools/modules"
     mount_root
     in_root dpkg --add-architecture i386
     in_root apt-get update -qq >"$dir/apt.log" 2>&1 || { tail -n 20 "$dir/apt.log" >&2; die "apt-get update failed in the machine"; }
-    in_root apt-get install -y -q --no-install-recommends \
+    in_root apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io \
         linux-image-amd64 initramfs-tools kmod wine wine32:i386 >>"$dir/apt.log" 2>&1 ||
       { tail -n 20 "$dir/apt.log" >&2; die "apt-get install failed in the machine (log: $dir/apt.log)"; }
     in_root apt-get clean
     umount_root
-    rm -rf "$rootfs"/var/lib/apt/lists/* "$rootfs/usr/sbin/policy-rc.d"
+    rm -rf "$rootfs"/var/lib/apt/lists/* "$rootfs/usr/sbin/policy-rc.d" "$rootfs"/usr/lib/modules/*/kernel
     mark_stage packages
     step_done
   fi
 
-  if ! has_stage image; then
+  if ! has_stage "image $image_recipe"; then
+    rm -f "$dir/built"
+    sed -i -e '/^image /d' -e '/^prefix$/d' "$dir/stage"
     step "disk image"
     write_guest_init "$rootfs$guest_init"
     echo wine-vm >"$rootfs/etc/hostname"
@@ -281,13 +288,14 @@ EOF
     [ -f "$kernel" ] && [ -f "$initrd" ] || die "no kernel or initrd in $rootfs/boot"
     cp "$kernel" "$dir/vmlinuz"
     cp "$initrd" "$dir/initrd.img"
-    # Room for the Wine prefix and the programs' own files: a quarter more plus 512 MiB.
+    # Room for the Wine prefix (about 600 MiB: wineboot copies Wine's DLLs into it)
+    # and for what programs write outside the shared folders: a quarter more plus 1.5 GiB.
     local used size_mb
     used=$(du -sm "$rootfs" | cut -f1)
-    size_mb=$(( used + used / 4 + 512 ))
+    size_mb=$(( used + used / 4 + 1536 ))
     rm -f "$dir/disk.ext4"
     mke2fs -q -t ext4 -L wine-vm -E root_owner=0:0 -d "$rootfs" "$dir/disk.ext4" "${size_mb}M"
-    mark_stage image
+    mark_stage "image $image_recipe"
     step_done
   fi
 
@@ -311,7 +319,7 @@ EOF
     step_done
   fi
 
-  echo "$stamp" >"$dir/built"
+  echo "$stamp image $image_recipe" >"$dir/built"
   say "built in $(( $(date +%s) - total_start )) s: $dir/disk.ext4 ($(du -h --apparent-size "$dir/disk.ext4" | cut -f1), $(du -h "$dir/disk.ext4" | cut -f1) on disk)"
 }
 
@@ -320,22 +328,23 @@ EOF
 # ---------------------------------------------------------------------------
 
 cmd_run() {
-  local dir=$repo/build-wine-vm limit=1200 shares=()
+  local dir=$repo/build-wine-vm limit=1200 shares=() work=
+  # Options may stand before or after <dir>; the command starts at the first other word
+  # after <dir> (or after "--").
   while [ $# -gt 0 ]; do
     case $1 in
-      --dir) dir=$2; shift 2 ;;
-      --share) shares+=("$2"); shift 2 ;;
-      --timeout) limit=$2; shift 2 ;;
-      --) shift; break ;;
+      --dir) dir=${2:?--dir wants a folder}; shift 2 ;;
+      --share) shares+=("${2:?--share wants a folder}"); shift 2 ;;
+      --timeout) limit=${2:?--timeout wants seconds}; shift 2 ;;
+      --) shift; [ -n "$work" ] && break; [ $# -gt 0 ] && { work=$1; shift; }; break ;;
       -*) die "run: unknown option '$1'" ;;
-      *) break ;;
+      *) [ -n "$work" ] && break; work=$1; shift ;;
     esac
   done
-  [ $# -ge 2 ] || die "usage: wine_vm.sh run [--dir DIR] [--share HOSTDIR]... [--timeout SECONDS] <dir> <command...>"
+  [ -n "$work" ] && [ $# -ge 1 ] ||
+    die "usage: wine_vm.sh run [--dir DIR] [--share HOSTDIR]... [--timeout SECONDS] <dir> <command...>"
   [[ $limit =~ ^[0-9]+$ ]] && [ "$limit" -gt 0 ] || die "--timeout wants a number of seconds, got '$limit'"
   [ -f "$dir/built" ] || die "no virtual machine in $dir: run 'scripts/wine_vm.sh build' first"
-  local work=$1
-  shift
   [ -d "$work" ] || die "no such folder: $work"
   work=$(cd "$work" && pwd -P)
   local all=("$work") share
@@ -343,6 +352,9 @@ cmd_run() {
     [ -d "$share" ] || die "no such folder: $share"
     all+=("$(cd "$share" && pwd -P)")
   done
+  case " ${all[*]}" in *$'\n'*) die "folder names with a line break cannot be shared" ;; esac
+  # Each folder once, a parent before its children (sorted as text), so no mount hides another.
+  mapfile -t all < <(printf '%s\n' "${all[@]}" | LC_ALL=C sort -u)
   command -v qemu-system-x86_64 >/dev/null || die "qemu-system-x86_64 missing: run 'scripts/wine_vm.sh build'"
   local rc=0
   run_in_vm "$dir" "$limit" on "$work" "$*" "${all[@]}" || rc=$?
