@@ -26,7 +26,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 # Bump when the recipe below changes: a machine made by another recipe is rebuilt
 # (image_recipe: only the disk image and the prefix, from the kept root file system).
 recipe=2
-image_recipe=2
+image_recipe=3
 suite=bookworm
 guest_init=/usr/local/sbin/wine-vm-init
 
@@ -82,7 +82,7 @@ boot_vm() {
     -machine pc -accel tcg,thread=multi -smp "${WINE_VM_CPUS:-2}" -m "${WINE_VM_MEMORY:-2G}"
     -kernel "$dir/vmlinuz" -initrd "$dir/initrd.img"
     -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 panic=1 init=$guest_init"
-    -drive "file=$dir/disk.ext4,format=raw,if=virtio,cache=unsafe,snapshot=$snapshot"
+    -drive "file=$dir/disk.ext4,format=raw,if=virtio,cache=unsafe,discard=unmap,snapshot=$snapshot"
     -serial "file:$ctl/console.log"
     -virtfs "local,path=$ctl,mount_tag=ctl,security_model=none"
   )
@@ -303,17 +303,32 @@ EOF
     step "first boot: the Wine prefix (wineboot -i)"
     local out
     out=$(mktemp -d "${TMPDIR:-/tmp}/wine-vm-build.XXXXXX")
-    # mscoree/mshtml off: no Mono or Gecko installer is looked for.
+    # mscoree/mshtml off: no Mono or Gecko installer is looked for. wineboot copies
+    # Wine's DLLs into system32 (over 500 MiB): they become hard links to Wine's own
+    # files, and the freed blocks are trimmed out of the image file.
     local rc=0
-    run_in_vm "$dir" 1800 off /root \
-      'WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i && wineserver -w && ls /root/.wine/drive_c/windows/system32/kernel32.dll && uname -a && wine --version' \
-      >"$out/log" 2>&1 || rc=$?
+    run_in_vm "$dir" 1800 off /root "$(cat <<'EOF'
+set -e
+WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i
+wineserver -w
+lib=/usr/lib/i386-linux-gnu/wine/i386-windows
+for f in /root/.wine/drive_c/windows/system32/* /root/.wine/drive_c/windows/system32/drivers/*; do
+  b=${f##*/}
+  if [ -f "$f" ] && [ ! -L "$f" ] && [ -f "$lib/$b" ] && cmp -s "$f" "$lib/$b"; then ln -f "$lib/$b" "$f"; fi
+done
+du -sh /root/.wine
+fstrim / || true
+ls /root/.wine/drive_c/windows/system32/kernel32.dll >/dev/null
+uname -a
+wine --version
+EOF
+)" >"$out/log" 2>&1 || rc=$?
     if [ "$rc" -ne 0 ]; then
       tail -n 30 "$out/log" >&2
       rm -rf "$out"
       die "making the Wine prefix failed (exit $rc)"
     fi
-    tail -n 2 "$out/log" | sed 's/^/  /' >&2
+    tail -n 4 "$out/log" | sed 's/^/  /' >&2
     rm -rf "$out"
     mark_stage prefix
     step_done
