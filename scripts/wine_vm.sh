@@ -73,7 +73,7 @@ step_done() { say "  done in $(( $(date +%s) - step_start )) s"; }
 
 # boot_vm DIR CTL TIMEOUT SNAPSHOT(on|off) SHARE...
 # CTL is a host folder holding cmd.sh, cwd, env and shares; the guest writes stdout,
-# stderr and rc there. Returns the exit code of timeout(1) around qemu.
+# stderr and rc there. Replaces the calling (sub)shell with timeout(1) around qemu.
 boot_vm() {
   local dir=$1 ctl=$2 limit=$3 snapshot=$4
   shift 4
@@ -93,8 +93,10 @@ boot_vm() {
     printf 'share%d %s\n' "$i" "$share" >>"$ctl/shares"
     i=$((i + 1))
   done
-  # TMPDIR: where qemu keeps the snapshot's writes (deleted at exit).
-  TMPDIR=${TMPDIR:-/var/tmp} timeout --kill-after=10 "$limit" qemu-system-x86_64 "${args[@]}" </dev/null
+  # TMPDIR: where qemu keeps the snapshot's writes (deleted at exit). Called in a
+  # background subshell, which becomes timeout(1): killing it stops qemu.
+  export TMPDIR=${TMPDIR:-/var/tmp}
+  exec timeout --kill-after=10 "$limit" qemu-system-x86_64 "${args[@]}" </dev/null
 }
 
 # The machine's /sbin/init for our boots: mounts, runs ctl/cmd.sh, powers off.
@@ -153,16 +155,17 @@ run_in_vm() {
   [ -n "${WINEDEBUG:-}" ] && printf 'WINEDEBUG=%q\n' "$WINEDEBUG" >>"$ctl/env"
   : >"$ctl/stdout"
   : >"$ctl/stderr"
-  # The command's output, live: the guest writes these files through 9p.
-  tail -n +1 -f "$ctl/stdout" &
+  boot_vm "$dir" "$ctl" "$limit" "$snapshot" "$@" &
+  local vm=$!
+  # The command's output, live: the guest writes these files through 9p. Each tail
+  # reads to the end once the machine has stopped, then ends.
+  tail --pid="$vm" -n +1 -f "$ctl/stdout" &
   local tail_out=$!
-  tail -n +1 -f "$ctl/stderr" >&2 &
+  tail --pid="$vm" -n +1 -f "$ctl/stderr" >&2 &
   local tail_err=$!
-  trap 'kill "$tail_out" "$tail_err" 2>/dev/null; rm -rf "$ctl"; exit 130' INT TERM
+  trap 'kill "$vm" "$tail_out" "$tail_err" 2>/dev/null; sleep 1; rm -rf "$ctl"; exit 130' INT TERM
   local qemu_rc=0
-  boot_vm "$dir" "$ctl" "$limit" "$snapshot" "$@" || qemu_rc=$?
-  sleep 1.2  # tail -f polls once a second: let it print the last lines
-  kill "$tail_out" "$tail_err" 2>/dev/null || true
+  wait "$vm" || qemu_rc=$?
   wait "$tail_out" "$tail_err" 2>/dev/null || true
   local rc
   if [ -s "$ctl/rc" ]; then

@@ -72,12 +72,13 @@ check "stderr comes back" has_line "$work/err1" 'a line on stderr'
 check "stderr kept apart from stdout" bash -c "! grep -q 'a line on stderr' '$work/out1'"
 check "file written in <dir>" has_line "$x/hello.txt" 'written under wine'
 
-# 2: a non-zero exit code, a shell command line, and a second shared folder.
+# 2: a non-zero exit code, a shell command line with a long output, and a second shared folder.
 rm -f "$x/hello.txt"
 rc=0
-"$repo/scripts/wine_vm.sh" run --dir "$vm" --share "$y" "$x" "wine hello.exe 7 $y/second.txt && echo not reached" \
+"$repo/scripts/wine_vm.sh" run --dir "$vm" --share "$y" "$x" "seq 100000 && wine hello.exe 7 $y/second.txt && echo not reached" \
   >"$work/out2" 2>"$work/err2" || rc=$?
 check "exit code 7 passed back (got $rc)" [ "$rc" -eq 7 ]
+check "a long output comes back whole" [ "$(grep -cx '[0-9]*' "$work/out2")" -eq 100000 ]
 check "the shell command line stops at the failure" bash -c "! grep -q 'not reached' '$work/out2'"
 check "file written in <dir> again" has_line "$x/hello.txt" 'written under wine'
 check "file written in the --share folder" has_line "$y/second.txt" 'second share'
