@@ -203,6 +203,19 @@ umount_root() {
   mounted=0
 }
 
+# Removes the root file system, never through a mount left by an interrupted build.
+remove_root() {
+  [ -e "$rootfs" ] || return 0
+  local point
+  awk '{ print $2 }' /proc/mounts | grep -F "$rootfs/" | sort -r | while read -r point; do
+    umount -l "$point" || true
+  done
+  if awk '{ print $2 }' /proc/mounts | grep -qF "$rootfs/"; then
+    die "something is still mounted under $rootfs: unmount it, then build again"
+  fi
+  rm -rf --one-file-system "$rootfs"
+}
+
 cmd_build() {
   local dir=$repo/build-wine-vm
   while [ $# -gt 0 ]; do
@@ -215,6 +228,9 @@ cmd_build() {
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
   rootfs=$dir/rootfs
+  # One build at a time in a folder; a second one waits, then finds the work done.
+  exec 9>"$dir/lock"
+  flock -n 9 || { say "another build is running in $dir: waiting for it"; flock 9; }
   local stamp="recipe $recipe"
   if [ -f "$dir/built" ] && [ "$(cat "$dir/built")" = "$stamp image $image_recipe" ]; then
     say "already built in $dir ($(du -h --apparent-size "$dir/disk.ext4" | cut -f1) disk image)"
@@ -222,7 +238,8 @@ cmd_build() {
   fi
   if [ -f "$dir/stage" ] && [ "$(head -n1 "$dir/stage")" != "$stamp" ]; then
     say "made by another recipe: starting again"
-    rm -rf "$rootfs" "$dir/stage" "$dir/built" "$dir/disk.ext4" "$dir/vmlinuz" "$dir/initrd.img"
+    remove_root
+    rm -f "$dir/stage" "$dir/built" "$dir/disk.ext4" "$dir/vmlinuz" "$dir/initrd.img"
   fi
   [ -f "$dir/stage" ] || echo "$stamp" >"$dir/stage"
   has_stage() { grep -qx "$1" "$dir/stage"; }
@@ -239,7 +256,7 @@ cmd_build() {
     local mirror
     mirror=$(debian_mirror)
     step "debootstrap $suite (minbase) from $mirror"
-    rm -rf "$rootfs"
+    remove_root
     mkdir -p "$rootfs/etc/dpkg/dpkg.cfg.d"
     debootstrap --variant=minbase --arch=amd64 "$suite" "$rootfs" "$mirror" >"$dir/debootstrap.log" 2>&1 ||
       { tail -n 20 "$dir/debootstrap.log" >&2; die "debootstrap failed (log: $dir/debootstrap.log)"; }
@@ -265,9 +282,10 @@ EOF
     mkdir -p "$rootfs/etc/initramfs-tools/conf.d"
     echo 'MODULES=list' >"$rootfs/etc/initramfs-tools/conf.d/wine-vm"
     echo 'COMPRESS=gzip' >>"$rootfs/etc/initramfs-tools/conf.d/wine-vm"
-    printf '%s\n' virtio_pci virtio_blk ext4 9pnet_virtio 9p >>"$rootfs/etc/initramfs-tools/modules"
+    printf '%s\n' virtio_pci virtio_blk ext4 9pnet_virtio 9p >"$rootfs/etc/initramfs-tools/modules"
     mount_root
     in_root dpkg --add-architecture i386
+    in_root dpkg --configure -a >/dev/null  # after an interrupted build
     in_root apt-get update -qq >"$dir/apt.log" 2>&1 || { tail -n 20 "$dir/apt.log" >&2; die "apt-get update failed in the machine"; }
     in_root apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io \
         linux-image-amd64 initramfs-tools kmod wine wine32:i386 >>"$dir/apt.log" 2>&1 ||
