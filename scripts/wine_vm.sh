@@ -285,7 +285,7 @@ EOF
     printf '%s\n' virtio_pci virtio_blk ext4 9pnet_virtio 9p >"$rootfs/etc/initramfs-tools/modules"
     mount_root
     in_root dpkg --add-architecture i386
-    in_root dpkg --configure -a >/dev/null  # after an interrupted build
+    in_root dpkg --configure -a >/dev/null 2>&1 || true  # after an interrupted build
     in_root apt-get update -qq >"$dir/apt.log" 2>&1 || { tail -n 20 "$dir/apt.log" >&2; die "apt-get update failed in the machine"; }
     in_root apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io \
         linux-image-amd64 initramfs-tools kmod wine wine32:i386 >>"$dir/apt.log" 2>&1 ||
