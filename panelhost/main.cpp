@@ -42,25 +42,33 @@ namespace {
 // {"script": path}, after a failure {"script": path, "error": what} (also on
 // standard error). True when every script ran clean.
 bool run_separately(const std::vector<std::string>& scripts, const panelhost::HostOptions& options,
-                    const std::function<void(panelhost::PanelHost&)>& prepare, bool pretty) {
+                    const std::function<void(panelhost::PanelHost&)>& prepare, bool pretty, std::ostream& out) {
     bool clean = true;
     for (const std::string& path : scripts) {
-        std::cout << nlohmann::ordered_json{{"script", path}}.dump() << '\n';
+        out << nlohmann::ordered_json{{"script", path}}.dump() << '\n';
         try {
             panelhost::PanelHost host(options);
             prepare(host);
-            panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
+            panelhost::ScriptRunner runner(host, out, {.pretty = pretty});
             runner.run_file(path);
         } catch (const std::exception& error) {
             clean = false;
-            std::cout << nlohmann::ordered_json{{"script", path}, {"error", error.what()}}.dump(
+            out << nlohmann::ordered_json{{"script", path}, {"error", error.what()}}.dump(
                              -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                       << '\n';
             std::cerr << "panelhost: " << error.what() << '\n';
         }
     }
-    std::cout.flush();
+    out.flush();
     return clean;
+}
+
+// Where the dumps go: standard output, or the file given with --out.
+std::ostream& dump_output(const std::string& path, std::ofstream& file) {
+    if (path.empty()) return std::cout;
+    file.open(path, std::ios::binary | std::ios::trunc);
+    if (!file) throw panelhost::HostError("cannot write the dumps to " + path);
+    return file;
 }
 
 #ifdef _WIN32
@@ -120,6 +128,8 @@ int main(int argc, char** argv) {
     run->add_option("scripts", scripts, "Script files ('-' for standard input)")->required();
     run->add_flag("--pretty", pretty, "Indent the JSON");
     run->add_flag("--no-model", no_model, "Start with the aircraft model off");
+    std::string dump_file;
+    run->add_option("--out", dump_file, "Write the dumps to this file instead of standard output");
     bool separately = false;
     run->add_flag("--separately", separately,
                   "Run each script with a fresh host, a line {\"script\": path} before its dumps, and go on after "
@@ -158,11 +168,14 @@ int main(int argc, char** argv) {
             panelhost::Traffic& traffic = panelhost::traffic(host);
             if (!traffic_file.empty()) panelhost::load_traffic_file(traffic, traffic_file);
         };
-        if (*run && separately) return run_separately(scripts, host_options(module_dir, no_model), prepare, pretty) ? 0 : 1;
+        std::ofstream dump_file_stream;
+        std::ostream& dumps = *run ? dump_output(dump_file, dump_file_stream) : std::cout;
+        if (*run && separately)
+            return run_separately(scripts, host_options(module_dir, no_model), prepare, pretty, dumps) ? 0 : 1;
         panelhost::PanelHost host(host_options(module_dir, no_model));
         prepare(host);
         if (*run) {
-            panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
+            panelhost::ScriptRunner runner(host, dumps, {.pretty = pretty});
             for (const std::string& path : scripts) runner.run_file(path);
         } else if (*gauges) {
             panelhost::Module& module = host.load_module(module_name);
@@ -280,9 +293,11 @@ int main(int argc, char** argv) {
             panelhost::Traffic& traffic = panelhost::traffic(host);
             if (!traffic_file.empty()) panelhost::load_traffic_file(traffic, traffic_file);
         };
+        std::ofstream dump_file_stream;
+        std::ostream& dumps = *run ? dump_output(dump_file, dump_file_stream) : std::cout;
         if (*run && separately) {
             if (!feed.empty() || !feed_out.empty()) throw panelhost::HostError("--separately cannot take a live feed");
-            return run_separately(scripts, options, prepare, pretty) ? 0 : 1;
+            return run_separately(scripts, options, prepare, pretty, dumps) ? 0 : 1;
         }
         panelhost::PanelHost host(options);
         prepare(host);
@@ -301,7 +316,7 @@ int main(int argc, char** argv) {
             panelhost::attach_live_feed(host, *live_feed, &std::cerr);
         }
         if (*run) {
-            panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
+            panelhost::ScriptRunner runner(host, dumps, {.pretty = pretty});
             for (const std::string& path : scripts) runner.run_file(path);
         } else if (*fly) {
             fly_options.module_dir = module_dir;

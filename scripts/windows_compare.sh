@@ -98,10 +98,15 @@ fi
 
 # The scripts: the shipped scenarios, the fuzzer's seed scripts, and one
 # made here that places every gauge of every module and dumps it. Paths are
-# given relative to the source folder, so that both runs name them alike.
+# given relative to the source folder where they lie in it, so that both runs
+# name them alike. What the Windows run reads and writes lies in the Windows
+# build folder (a Wine in a virtual machine copies a folder in and out).
 cd "$here" || exit 1
+relative() { realpath -m --relative-base="$here" "$1"; }
+exchange=$windows_build/compare
+mkdir -p "$exchange"
 scripts=(scenarios/*.bench robustness/fuzz/corpus/fuzz_script/*.bench)
-census=$work/every_gauge.bench
+census=$(relative "$exchange/every_gauge.bench")
 {
   echo "# Every gauge of every module, placed, two frames, dumped, removed."
   for module in "${modules[@]}"; do
@@ -122,20 +127,23 @@ echo "Comparing ${#scripts[@]} scripts: ${scripts[*]}"
 # One process a side, each script with a fresh host (--separately): a Wine
 # start is slow under qemu-user.
 started=$SECONDS
-"$linux_host" --modules "$linux_build/modules" run --separately "${scripts[@]}" >"$work/linux.jsonl" 2>"$work/linux.err"
+"$linux_host" --modules "$linux_build/modules" run --separately --out "$work/linux.jsonl" "${scripts[@]}" \
+  >"$work/linux.log" 2>&1
 linux_status=$?
 linux_seconds=$((SECONDS - started))
 started=$SECONDS
-timeout 3000 "${wine[@]}" "$windows_host" --modules "$windows_build/modules" run --separately "${scripts[@]}" \
-  >"$work/windows.jsonl" 2>"$work/windows.err"
+rm -f "$exchange/windows.jsonl"
+timeout 3000 "${wine[@]}" "$windows_host" --modules "$windows_build/modules" run --separately \
+  --out "$(relative "$exchange/windows.jsonl")" "${scripts[@]}" >"$work/windows.log" 2>&1
 windows_status=$?
+cp "$exchange/windows.jsonl" "$work/windows.jsonl" 2>/dev/null || : >"$work/windows.jsonl"
 echo "Runs: linux ${linux_seconds} s (exit $linux_status), windows $((SECONDS - started)) s (exit $windows_status)"
 
 status=0
 if [ $linux_status -ne $windows_status ]; then
   echo "DIFFERENT exit codes: $linux_status (linux) vs $windows_status (windows)"
-  sed 's/^/  linux: /' "$work/linux.err" | head -5
-  sed 's/^/  windows: /' "$work/windows.err" | head -5
+  sed 's/^/  linux: /' "$work/linux.log" | head -5
+  sed 's/^/  windows: /' "$work/windows.log" | head -5
   status=1
 fi
 exclude_options=()

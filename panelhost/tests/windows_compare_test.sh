@@ -16,15 +16,25 @@ mkdir -p "$work/windows/panelhost"
 touch "$work/windows/panelhost/panelhost.exe"
 ln -s "$build/modules" "$work/windows/modules"
 
-# The stand-in: "cmd /c exit 0" starts; the host is the Linux one, its output
-# passed through FILTER.
+# The stand-in: "cmd /c exit 0" starts; the host is the Linux one, the dumps
+# it writes (--out) passed through FILTER.
 cat >"$work/wine" <<WINE
 #!/usr/bin/env bash
 set -f
 [ "\$1" = cmd ] && exit \${PROBE_STATUS:-0}
 shift
-"$build/panelhost/panelhost" "\$@" | \${FILTER:-cat}
-exit \${PIPESTATUS[0]}
+"$build/panelhost/panelhost" "\$@"
+status=\$?
+out=
+previous=
+for word in "\$@"; do
+  [ "\$previous" = --out ] && out=\$word
+  previous=\$word
+done
+if [ -n "\${FILTER:-}" ] && [ -n "\$out" ]; then
+  \$FILTER "\$out" >"\$out.filtered" && mv "\$out.filtered" "\$out"
+fi
+exit \$status
 WINE
 chmod +x "$work/wine"
 
