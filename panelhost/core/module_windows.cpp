@@ -62,7 +62,9 @@ namespace library {
 void* open(const std::filesystem::path& path, std::string& why) {
     // No message box for a missing dependency: the error comes back to the caller.
     const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE module = LoadLibraryW(std::filesystem::absolute(path).c_str());
+    std::filesystem::path full = std::filesystem::absolute(path);
+    full.make_preferred();  // the loader wants backslashes
+    HMODULE module = LoadLibraryW(full.c_str());
     if (module == nullptr) why = last_error_text();
     SetErrorMode(previous);
     return reinterpret_cast<void*>(module);
