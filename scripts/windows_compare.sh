@@ -8,6 +8,9 @@
 #   --linux-build    the Linux build folder (default: build): panelhost/panelhost, modules/
 #   --windows-build  the Windows build folder (default: build-windows): panelhost/panelhost.exe, modules/
 #   --keep           keep the dumps and logs in this folder (default: a temporary one, removed)
+#   --windows-dumps  compare these dumps instead of running Wine: made elsewhere (a Windows machine, a
+#                    virtual machine) by the Windows command this script prints with --print-command
+#   --print-command  print that command and the scripts' list, and stop
 #
 # How Wine is started is one variable: WINE (default "wine"; words are split,
 # so WINE="qemu-i386-static /usr/lib/wine/wine" works). WINEPREFIX defaults to
@@ -21,12 +24,17 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 linux_build=$here/build
 windows_build=$here/build-windows
 keep=
+windows_dumps=
+print_command=
 while [ $# -gt 0 ]; do
   case $1 in
     --linux-build) linux_build=$(cd "$2" && pwd) || exit 1; shift 2 ;;
     --windows-build) windows_build=$(realpath -m "$2"); shift 2 ;;
     --keep) keep=$2; shift 2 ;;
-    *) echo "usage: $0 [--linux-build DIR] [--windows-build DIR] [--keep DIR]" >&2; exit 1 ;;
+    --windows-dumps) windows_dumps=$(realpath "$2") || exit 1; shift 2 ;;
+    --print-command) print_command=1; shift ;;
+    *) echo "usage: $0 [--linux-build DIR] [--windows-build DIR] [--keep DIR] [--windows-dumps FILE] [--print-command]" >&2
+       exit 1 ;;
   esac
 done
 skip=77
@@ -59,11 +67,15 @@ for module in "${modules[@]}"; do
 done
 
 read -r -a wine <<<"${WINE:-wine}"
-command -v "${wine[0]}" >/dev/null 2>&1 || skipped "Wine is not installed (WINE='${WINE:-wine}' not found)"
-[ -f "$windows_host" ] || skipped "no Windows host at $windows_host (cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake && cmake --build build-windows)"
-for module in "${modules[@]}"; do
-  [ -f "$windows_build/modules/$module.gau" ] || skipped "no Windows module $windows_build/modules/$module.gau"
-done
+if [ -z "$windows_dumps" ] && [ -z "$print_command" ]; then
+  command -v "${wine[0]}" >/dev/null 2>&1 || skipped "Wine is not installed (WINE='${WINE:-wine}' not found)"
+fi
+if [ -z "$windows_dumps" ] && [ -z "$print_command" ]; then
+  [ -f "$windows_host" ] || skipped "no Windows host at $windows_host (cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake && cmake --build build-windows)"
+  for module in "${modules[@]}"; do
+    [ -f "$windows_build/modules/$module.gau" ] || skipped "no Windows module $windows_build/modules/$module.gau"
+  done
+fi
 
 export WINEPREFIX=${WINEPREFIX:-$windows_build/wineprefix}
 export WINEARCH=${WINEARCH:-win32}
@@ -82,19 +94,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Wine must start at all: a trivial program, its exit code the verdict (the
-# first start also makes the prefix, which takes minutes under qemu-user).
-started=$SECONDS
-timeout 1800 "${wine[@]}" cmd /c exit 0 >"$work/probe.log" 2>&1
-probe=$?
-if [ $probe -ne 0 ]; then
-  skipped "Wine cannot start a program here (WINE='${WINE:-wine}': '${wine[*]} cmd /c exit 0' gave exit code $probe: $(head -c 300 "$work/probe.log" | tr '\n' ' '))"
-fi
-echo "Wine starts: $((SECONDS - started)) s for the first program (prefix $WINEPREFIX)"
-# One Wine server for the whole comparison, not one per program.
-if command -v "${WINESERVER:-wineserver}" >/dev/null 2>&1 && "${WINESERVER:-wineserver}" -p >/dev/null 2>&1; then
-  wineserver_started=1
-fi
+start_wine() {
+  # Wine must start at all: a trivial program, its exit code the verdict
+  # (the first start also makes the prefix, which takes a while).
+  local started=$SECONDS
+  timeout 1800 "${wine[@]}" cmd /c exit 0 >"$work/probe.log" 2>&1
+  local probe=$?
+  if [ $probe -ne 0 ]; then
+    skipped "Wine cannot start a program here (WINE='${WINE:-wine}': '${wine[*]} cmd /c exit 0' gave exit code $probe: $(head -c 300 "$work/probe.log" | tr '\n' ' '))"
+  fi
+  echo "Wine starts: $((SECONDS - started)) s for the first program (prefix $WINEPREFIX)"
+  # One Wine server for the whole comparison, not one per program.
+  if command -v "${WINESERVER:-wineserver}" >/dev/null 2>&1 && "${WINESERVER:-wineserver}" -p >/dev/null 2>&1; then
+    wineserver_started=1
+  fi
+}
 
 # The scripts: the shipped scenarios, the fuzzer's seed scripts, and one
 # made here that places every gauge of every module and dumps it. Paths are
@@ -122,6 +136,14 @@ census=$(relative "$exchange/every_gauge.bench")
   done
 } >"$census"
 scripts+=("$census")
+windows_out=$(relative "$exchange/windows.jsonl")
+windows_command=("$windows_host" --modules "$windows_build/modules" run --separately --out "$windows_out" "${scripts[@]}")
+if [ -n "$print_command" ]; then
+  echo "In $here, with the Windows host and modules (and $census) in place:"
+  echo "  wine ${windows_command[*]}"
+  exit 0
+fi
+[ -n "$windows_dumps" ] || start_wine
 echo "Comparing ${#scripts[@]} scripts: ${scripts[*]}"
 
 # One process a side, each script with a fresh host (--separately): a Wine
@@ -132,11 +154,18 @@ started=$SECONDS
 linux_status=$?
 linux_seconds=$((SECONDS - started))
 started=$SECONDS
-rm -f "$exchange/windows.jsonl"
-timeout 3000 "${wine[@]}" "$windows_host" --modules "$windows_build/modules" run --separately \
-  --out "$(relative "$exchange/windows.jsonl")" "${scripts[@]}" >"$work/windows.log" 2>&1
-windows_status=$?
-cp "$exchange/windows.jsonl" "$work/windows.jsonl" 2>/dev/null || : >"$work/windows.jsonl"
+if [ -n "$windows_dumps" ]; then
+  cp "$windows_dumps" "$work/windows.jsonl"
+  # Made elsewhere: the exit code is what the dumps say.
+  windows_status=0
+  grep -q '"script":"[^"]*","error"' "$work/windows.jsonl" && windows_status=1
+  : >"$work/windows.log"
+else
+  rm -f "$exchange/windows.jsonl"
+  timeout 3000 "${wine[@]}" "${windows_command[@]}" >"$work/windows.log" 2>&1
+  windows_status=$?
+  cp "$exchange/windows.jsonl" "$work/windows.jsonl" 2>/dev/null || : >"$work/windows.jsonl"
+fi
 echo "Runs: linux ${linux_seconds} s (exit $linux_status), windows $((SECONDS - started)) s (exit $windows_status)"
 
 status=0

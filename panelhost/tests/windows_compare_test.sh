@@ -57,6 +57,15 @@ grep -qE "^  scenarios/air_data.bench dump 3: gauges\[[0-9]+\]\.elements\[[0-9]+
 # Sounds are left out: a run that hears none still agrees.
 output=$(FILTER="sed -E s/\"sounds\":\[[^]]*\]/\"sounds\":[]/" run) || fail "sounds must be left out: $output"
 
+# Dumps made elsewhere by the printed command (here: the Linux host in place of panelhost.exe).
+command=$(run --print-command | sed -n 2p | sed "s#^  wine $work/windows/panelhost/panelhost.exe##")
+[ -n "$command" ] || fail "--print-command printed no command"
+(cd "$root" && eval "'$build/panelhost/panelhost' $command" >/dev/null 2>&1)
+made=$(run --print-command | sed -n 2p | grep -o -- '--out [^ ]*' | cut -d' ' -f2)
+(cd "$root" && cp "$made" "$work/elsewhere.jsonl") || fail "the printed command made no dumps"
+output=$(run --windows-dumps "$work/elsewhere.jsonl") || fail "dumps made elsewhere should agree: $output"
+grep -q "Wine starts" <<<"$output" && fail "dumps made elsewhere need no Wine: $output"
+
 # Wine that cannot start is a skip with its exit code, not a failure.
 output=$(PROBE_STATUS=126 run)
 [ $? -eq 77 ] || fail "a Wine that cannot start must skip (77): $output"
