@@ -297,6 +297,8 @@ int main(int argc, char** argv) {
         std::ostream& dumps = *run ? dump_output(dump_file, dump_file_stream) : std::cout;
         if (*run && separately) {
             if (!feed.empty() || !feed_out.empty()) throw panelhost::HostError("--separately cannot take a live feed");
+            if (options.sound == panelhost::SoundBackend::tape)
+                throw panelhost::HostError("--separately cannot record a sound tape (one host a script)");
             return run_separately(scripts, options, prepare, pretty, dumps) ? 0 : 1;
         }
         panelhost::PanelHost host(options);
