@@ -3,11 +3,20 @@
 # Builds <target>_objects (an object library that unit tests may link) and the
 # shared library <name>.gau in ${CMAKE_BINARY_DIR}/modules, which exports only
 # Linkage and ImportTable and carries the resources listed in the manifests.
+# In the Windows cross build (cmake/mingw-i686.cmake) the library is a 32-bit
+# DLL with its resources compiled by windres: see cmake/GauWindowsModule.cmake.
 set(GAU_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(GAU_MODULE_DIR ${CMAKE_BINARY_DIR}/modules)
+if(WIN32)
+  include(${GAU_CMAKE_DIR}/GauWindowsModule.cmake)
+endif()
 
 function(gau_add_module target)
   cmake_parse_arguments(GAU "" "OUTPUT_NAME" "SOURCES;MANIFESTS;RESOURCE_DEPENDS" ${ARGN})
+  if(WIN32)
+    gau_add_windows_module(${target} ${ARGN})
+    return()
+  endif()
   add_library(${target}_objects OBJECT ${GAU_SOURCES})
   target_include_directories(${target}_objects PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${target}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -10,7 +10,11 @@
 
 #include "host/gauge.h"
 
+#if defined(_WIN32)
+#define GAU_EXPORT __declspec(dllexport)
+#else
 #define GAU_EXPORT __attribute__((visibility("default")))
+#endif
 
 // Each module defines these two records and exports nothing else.
 extern "C" GAU_EXPORT host::ImportTableRecord ImportTable;

@@ -3,6 +3,10 @@
 // The host receives the directory's address as the module's resource handle
 // when it loads the module, and passes it back as the extra word of service
 // message 2. Modules find their resources only through that handle.
+//
+// On Windows the resources are the library's own (BITMAP and "WAVE" types,
+// integer ids) and the handle is the library's module handle: find_resource
+// looks them up with the system's resource functions (platform/windows/).
 #pragma once
 
 #include <cstddef>
@@ -32,6 +36,12 @@ inline const ResourceDirectory* resource_directory_from_handle(std::uintptr_t ha
     return directory;
 }
 
+#if defined(_WIN32)
+// The resource with this id and type, or null. Its bytes stay where they are
+// while the module is loaded; the record itself until 64 other resources have
+// been found after it.
+const Resource* find_resource(std::uintptr_t handle, std::uint32_t id, const char* type);
+#else
 // The resource with this id and type, or null.
 inline const Resource* find_resource(std::uintptr_t handle, std::uint32_t id, const char* type) {
     const ResourceDirectory* directory = resource_directory_from_handle(handle);
@@ -43,6 +53,7 @@ inline const Resource* find_resource(std::uintptr_t handle, std::uint32_t id, co
     }
     return nullptr;
 }
+#endif
 
 }  // namespace platform
 

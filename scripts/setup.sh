@@ -15,19 +15,28 @@ packages=(
 if [ "${1:-}" = test ]; then
   packages+=(clang libclang-rt-dev)  # libFuzzer and the sanitizer runtimes
 fi
+# The Windows build (scripts/windows.sh): `setup.sh windows`. The 32-bit Wine
+# comes from the i386 architecture, added when the machine lacks it.
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-i686 wine wine32:i386 zip)
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
+fi
 
 # One query for all of them: the packages installed, one a line.
 installed=" $(dpkg-query -W -f='${Package}\t${Status}\n' "${packages[@]}" 2>/dev/null |
               awk -F'\t' '$2 == "install ok installed" { printf "%s ", $1 }') "
 missing=()
 for package in "${packages[@]}"; do
-  [[ $installed == *" $package "* ]] || missing+=("$package")
+  # dpkg-query names a package of another architecture without its suffix.
+  [[ $installed == *" $package "* || $installed == *" ${package%:*} "* ]] || missing+=("$package")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
