@@ -124,45 +124,105 @@ std::vector<DumpDifference> compare_dump(const json& first, const json& second, 
     return found;
 }
 
+namespace {
+
+// One script's lines ({"script"} line, dumps, {"script", "error"} line), or
+// the whole stream when it names no scripts.
+struct ScriptBlock {
+    std::string script;
+    std::vector<std::string> lines;
+};
+
+bool is_script_line(const std::string& line, bool with_error) {
+    if (!line.starts_with("{\"script\":")) return false;
+    const json parsed = json::parse(line, nullptr, false);
+    return parsed.is_object() && parsed.contains("script") && !parsed.contains("frame") &&
+           parsed.contains("error") == with_error;
+}
+
+std::vector<ScriptBlock> script_blocks(std::istream& in) {
+    std::vector<ScriptBlock> blocks;
+    std::string line;
+    while (next_line(in, line)) {
+        if (is_script_line(line, false)) {
+            const json header = json::parse(line);
+            blocks.push_back({header["script"].is_string() ? header["script"].get<std::string>() : "", {}});
+        } else if (blocks.empty()) {
+            blocks.push_back({});
+        }
+        blocks.back().lines.push_back(line);
+    }
+    return blocks;
+}
+
+std::string error_of(const std::string& line) {
+    return is_script_line(line, true) ? json::parse(line)["error"].dump() : "";
+}
+
+}  // namespace
+
 std::vector<DumpDifference> compare_dump_streams(std::istream& first, std::istream& second,
                                                  const DumpCompareOptions& options) {
     std::vector<DumpDifference> found;
-    std::string first_line, second_line;
-    std::string script;  // from the last {"script": ...} line (panelhost run --separately)
-    std::size_t dump = 0;
-    for (;;) {
-        const bool has_first = next_line(first, first_line);
-        const bool has_second = next_line(second, second_line);
-        if (!has_first && !has_second) break;
-        ++dump;
-        std::string where = (script.empty() ? "" : script + " ") + "dump " + std::to_string(dump);
-        if (!has_first || !has_second) {
-            found.push_back({where, "only in " + (has_first ? options.first_name : options.second_name) +
-                                        " (the other run has fewer lines)"});
+    const std::vector<ScriptBlock> blocks[2] = {script_blocks(first), script_blocks(second)};
+    const std::string* names[2] = {&options.first_name, &options.second_name};
+    const std::size_t common = std::min(blocks[0].size(), blocks[1].size());
+    for (std::size_t b = 0; b < common; ++b) {
+        const ScriptBlock& one = blocks[0][b];
+        const ScriptBlock& other = blocks[1][b];
+        const std::string prefix = one.script.empty() ? "" : one.script + " ";
+        if (one.script != other.script) {
+            found.push_back({one.script, "the scripts differ: \"" + one.script + "\" (" + options.first_name +
+                                             ") vs \"" + other.script + "\" (" + options.second_name + ")"});
             break;
         }
-        json parsed[2];
-        const std::string* lines[2] = {&first_line, &second_line};
-        const std::string* names[2] = {&options.first_name, &options.second_name};
-        bool readable = true;
-        for (int side = 0; side < 2; ++side) {
-            parsed[side] = json::parse(*lines[side], nullptr, false);
-            if (parsed[side].is_discarded()) {
-                found.push_back({where, "the " + *names[side] + " line is no JSON: " + lines[side]->substr(0, 80)});
-                readable = false;
-            } else if (options.sequence_without_sounds) {
-                renumber_without_sounds(parsed[side]);
+        // The first line of a named block is its {"script"} line: dumps count from the next.
+        const std::size_t first_dump = one.script.empty() ? 0 : 1;
+        const std::size_t lines = std::min(one.lines.size(), other.lines.size());
+        bool stopped = false;
+        for (std::size_t i = first_dump; i < lines && !stopped; ++i) {
+            const std::string where = prefix + "dump " + std::to_string(i + 1 - first_dump);
+            const std::string errors[2] = {error_of(one.lines[i]), error_of(other.lines[i])};
+            if (!errors[0].empty() || !errors[1].empty()) {
+                if (errors[0] != errors[1])
+                    found.push_back({where, errors[0].empty()
+                                                ? "stopped in " + options.second_name + ": " + errors[1]
+                                            : errors[1].empty()
+                                                ? "stopped in " + options.first_name + ": " + errors[0]
+                                                : errors[0] + " (" + options.first_name + ") vs " + errors[1] + " (" +
+                                                      options.second_name + ")"});
+                stopped = true;
+                break;
             }
+            json parsed[2];
+            const std::string* texts[2] = {&one.lines[i], &other.lines[i]};
+            bool readable = true;
+            for (int side = 0; side < 2; ++side) {
+                parsed[side] = json::parse(*texts[side], nullptr, false);
+                if (parsed[side].is_discarded()) {
+                    found.push_back({where, "the " + *names[side] + " line is no JSON: " + texts[side]->substr(0, 80)});
+                    readable = false;
+                } else if (options.sequence_without_sounds) {
+                    renumber_without_sounds(parsed[side]);
+                }
+            }
+            if (!readable) continue;
+            for (DumpDifference& difference : compare_dump(parsed[0], parsed[1], options, where))
+                found.push_back(std::move(difference));
         }
-        if (!readable) continue;
-        if (parsed[0].is_object() && parsed[0].contains("script") && !parsed[0].contains("frame")) {
-            // A script begins (or failed): its dumps are counted from 1.
-            script = parsed[0]["script"].is_string() ? parsed[0]["script"].get<std::string>() : "";
-            where = script;
-            dump = 0;
+        if (!stopped && one.lines.size() != other.lines.size()) {
+            const bool first_longer = one.lines.size() > other.lines.size();
+            const std::string& extra = (first_longer ? one : other).lines[lines];
+            const std::string error = error_of(extra);
+            found.push_back({prefix + "dump " + std::to_string(lines + 1 - first_dump),
+                             error.empty() ? "only in " + *names[first_longer ? 0 : 1] + " (the other run has fewer lines)"
+                                           : "stopped in " + *names[first_longer ? 0 : 1] + ": " + error});
         }
-        for (DumpDifference& difference : compare_dump(parsed[0], parsed[1], options, where))
-            found.push_back(std::move(difference));
+    }
+    if (blocks[0].size() != blocks[1].size()) {
+        const bool first_longer = blocks[0].size() > blocks[1].size();
+        found.push_back({blocks[first_longer ? 0 : 1][common].script,
+                         "only in " + *names[first_longer ? 0 : 1] + " (the other run has fewer scripts)"});
     }
     return found;
 }

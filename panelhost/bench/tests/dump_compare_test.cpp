@@ -154,11 +154,16 @@ TEST(DumpCompare, ScriptLinesNameTheScriptAndRestartTheCount) {
     EXPECT_EQ(found[0].path, "scenarios/b.bench dump 2: gauges[0].elements[1].text");
     EXPECT_EQ(found[0].what, R"("ALT 1200" (linux) vs "ALT 1300" (windows))");
 
-    // A script that failed on one side only.
-    std::stringstream clean(b + "\n"), failed(R"({"script":"scenarios/b.bench","error":"b.bench:3: no module"})" "\n");
+    // A script that stopped on one side only: said once, and the next script is still compared.
+    const std::string stop = R"({"script":"scenarios/a.bench","error":"a.bench:3: mouse flags out of range"})";
+    std::stringstream clean(a + "\n" + sample_dump().dump() + "\n" + sample_dump().dump() + "\n" + b + "\n" +
+                            sample_dump().dump() + "\n");
+    std::stringstream failed(a + "\n" + sample_dump().dump() + "\n" + stop + "\n" + b + "\n" + changed.dump() + "\n");
     const auto failure = compare_dump_streams(clean, failed, options());
-    ASSERT_EQ(failure.size(), 1u);
-    EXPECT_EQ(failure[0].path, "scenarios/b.bench: error");
+    ASSERT_EQ(failure.size(), 2u);
+    EXPECT_EQ(failure[0].path, "scenarios/a.bench dump 2");
+    EXPECT_EQ(failure[0].what, R"(stopped in windows: "a.bench:3: mouse flags out of range")");
+    EXPECT_EQ(failure[1].path, "scenarios/b.bench dump 1: gauges[0].elements[1].text");
 }
 
 }  // namespace
