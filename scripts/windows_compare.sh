@@ -69,11 +69,9 @@ done
 read -r -a wine <<<"${WINE:-wine}"
 if [ -z "$windows_dumps" ] && [ -z "$print_command" ]; then
   command -v "${wine[0]}" >/dev/null 2>&1 || skipped "Wine is not installed (WINE='${WINE:-wine}' not found)"
-fi
-if [ -z "$windows_dumps" ] && [ -z "$print_command" ]; then
-  [ -f "$windows_host" ] || skipped "no Windows host at $windows_host (cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake && cmake --build build-windows)"
+  [ -f "$windows_host" ] || skipped "no Windows host at $windows_host (configure the Windows build with -DGAU_WINDOWS_HOST=ON, then: cmake --build $windows_build --target panelhost)"
   for module in "${modules[@]}"; do
-    [ -f "$windows_build/modules/$module.gau" ] || skipped "no Windows module $windows_build/modules/$module.gau"
+    [ -f "$windows_build/modules/$module.gau" ] || skipped "no Windows module $windows_build/modules/$module.gau (scripts/windows.sh builds them)"
   done
 fi
 
