@@ -2,34 +2,96 @@
 //   panelhost run <script>...   runs gauge bench scripts and prints their dumps as JSON
 //   panelhost gauges <module>   lists a module's gauges in registration order
 //   panelhost window [panel]    flies a panel in a window (the live cockpit)
+// The Windows build (panelhost.exe) has the engine and the bench only: run
+// and gauges; the commands that need pictures, sound outputs, a window or the
+// network say that they are not available there.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <thread>
 
-#include <unistd.h>
-
+#include "panelhost/bench/dump_compare.h"
 #include "panelhost/bench/script.h"
 #include "panelhost/core/module.h"
 #include "panelhost/core/panel_host.h"
 #include "panelhost/core/parse.h"
-#include "panelhost/fly/fly.h"
-#include "panelhost/render/render_commands.h"
 #include "panelhost/sim/aircraft_model.h"
 #include "panelhost/sim/traffic.h"
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "panelhost/fly/fly.h"
+#include "panelhost/render/render_commands.h"
 #include "panelhost/sim/live_feed.h"
 #include "panelhost/sim/scenario.h"
 #include "panelhost/sound/sound_outputs.h"
+#endif
 #ifdef GAU_HAVE_WINDOW
 #include "panelhost/window/cockpit_window.h"
 #endif
 
 namespace {
+
+// Runs each script with a host of its own, made from the options and
+// prepared like the command's: before a script's dumps a line
+// {"script": path}, after a failure {"script": path, "error": what} (also on
+// standard error). True when every script ran clean.
+bool run_separately(const std::vector<std::string>& scripts, const panelhost::HostOptions& options,
+                    const std::function<void(panelhost::PanelHost&)>& prepare, bool pretty, std::ostream& out) {
+    bool clean = true;
+    for (const std::string& path : scripts) {
+        out << nlohmann::ordered_json{{"script", path}}.dump() << '\n';
+        try {
+            panelhost::PanelHost host(options);
+            prepare(host);
+            panelhost::ScriptRunner runner(host, out, {.pretty = pretty});
+            runner.run_file(path);
+        } catch (const std::exception& error) {
+            clean = false;
+            out << nlohmann::ordered_json{{"script", path}, {"error", error.what()}}.dump(
+                             -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                      << '\n';
+            std::cerr << "panelhost: " << error.what() << '\n';
+        }
+    }
+    out.flush();
+    return clean;
+}
+
+// Where the dumps go: standard output, or the file given with --out.
+std::ostream& dump_output(const std::string& path, std::ofstream& file) {
+    if (path.empty()) return std::cout;
+    file.open(path, std::ios::binary | std::ios::trunc);
+    if (!file) throw panelhost::HostError("cannot write the dumps to " + path);
+    return file;
+}
+
+#ifdef _WIN32
+// The modules play their sounds through the system themselves: the host's own
+// sound outputs are not built.
+panelhost::HostOptions host_options(const std::string& module_dir, bool no_model) {
+    panelhost::HostOptions options;
+    if (!module_dir.empty()) options.module_dir = module_dir;
+    options.aircraft_model = !no_model;
+    options.sound = panelhost::SoundBackend::null;
+    return options;
+}
+
+// A command of the full host that this build leaves out: known, so that it
+// fails with the reason instead of "not a command".
+CLI::App* unavailable_command(CLI::App& app, const std::string& name, const std::string& description) {
+    auto* command = app.add_subcommand(name, description + " (not available in this build)");
+    command->allow_extras();
+    return command;
+}
+#else
 
 panelhost::HostOptions host_options(const std::string& module_dir, bool no_model, const std::string& sound,
                                     const std::string& tape) {
@@ -41,6 +103,7 @@ panelhost::HostOptions host_options(const std::string& module_dir, bool no_model
     options.open_sound_output = panelhost::sound_output_opener();
     return options;
 }
+#endif
 
 // Arguments longer than this are cut when an error shows them.
 constexpr std::size_t shown_argument = 120;
@@ -108,11 +171,13 @@ int main(int argc, char** argv) {
     });
     std::string module_dir;
     app.add_option("--modules", module_dir, "Folder of the .gau module files")->check(CLI::ExistingDirectory);
+#ifndef _WIN32
     std::string sound = "null";
     std::string tape = "panel-sound.wav";
     app.add_option("--sound", sound, "Where the gauges' sounds go: null, live (the audio device), tape, recording")
         ->check(CLI::IsMember({"null", "live", "tape", "recording"}));
     app.add_option("--tape", tape, "The WAV file that --sound tape writes");
+#endif
     std::string traffic_file;
     app.add_option("--traffic", traffic_file, "A traffic scenario: 'traffic ...' bench commands, one a line")
         ->check(CLI::ExistingFile);
@@ -124,15 +189,66 @@ int main(int argc, char** argv) {
     run->add_option("scripts", scripts, "Script files ('-' for standard input)")->required();
     run->add_flag("--pretty", pretty, "Indent the JSON");
     run->add_flag("--no-model", no_model, "Start with the aircraft model off");
+    std::string dump_file;
+    run->add_option("--out", dump_file, "Write the dumps to this file instead of standard output");
+    bool separately = false;
+    run->add_flag("--separately", separately,
+                  "Run each script with a fresh host, a line {\"script\": path} before its dumps, and go on after "
+                  "a failing one (reported as {\"script\": path, \"error\": what}; exit 1)");
+#ifndef _WIN32
     std::string feed, feed_out, feed_map = std::string(PANELHOST_PANELS_DIR) + "/default/feed/panelhost.map";
     run->add_option("--feed", feed, "Live feed from a simulator: udp:PORT (loopback) or udp:HOST:PORT; "
                                     "frames then run at 18 a second");
     run->add_option("--feed-out", feed_out, "Where the key events go back: udp:PORT or udp:HOST:PORT");
     run->add_option("--feed-map", feed_map, "The feed's mapping file (default: the default panel's)");
 
+#endif
+
     auto* gauges = app.add_subcommand("gauges", "List a module's gauges in registration order");
     std::string module_name;
     gauges->add_option("module", module_name, "Module name or .gau path")->required();
+
+#ifdef _WIN32
+    const std::vector<CLI::App*> unavailable{
+        unavailable_command(app, "feed-protocol", "Print the simulator's protocol XML for the live feed"),
+        unavailable_command(app, "feed-record", "Print the lines a simulator would send while flying a scenario"),
+        unavailable_command(app, "render-panel", "Render a panel to a PNG"),
+        unavailable_command(app, "render-gauge", "Render one gauge to a PNG"),
+        unavailable_command(app, "fly", "Fly a scenario through a panel"),
+        unavailable_command(app, "window", "Fly a panel in a window"),
+    };
+    CLI11_PARSE(app, argc, argv);
+    try {
+        for (const CLI::App* command : unavailable)
+            if (*command)
+                throw panelhost::HostError(command->get_name() +
+                                           " is not available in this build: the Windows host has no renderer, "
+                                           "sound outputs, window or live feed (use the Linux panelhost)");
+        auto prepare = [&](panelhost::PanelHost& host) {
+            panelhost::attach_aircraft_model(host);
+            panelhost::Traffic& traffic = panelhost::traffic(host);
+            if (!traffic_file.empty()) panelhost::load_traffic_file(traffic, traffic_file);
+        };
+        std::ofstream dump_file_stream;
+        std::ostream& dumps = *run ? dump_output(dump_file, dump_file_stream) : std::cout;
+        if (*run && separately)
+            return run_separately(scripts, host_options(module_dir, no_model), prepare, pretty, dumps) ? 0 : 1;
+        panelhost::PanelHost host(host_options(module_dir, no_model));
+        prepare(host);
+        if (*run) {
+            panelhost::ScriptRunner runner(host, dumps, {.pretty = pretty});
+            for (const std::string& path : scripts) runner.run_file(path);
+        } else if (*gauges) {
+            panelhost::Module& module = host.load_module(module_name);
+            for (const host::GaugeHeader* gauge : module.gauges())
+                std::cout << (gauge->name ? gauge->name : "") << '\n';
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "panelhost: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+#else
 
     auto* feed_protocol = app.add_subcommand("feed-protocol", "Print the simulator's protocol XML for the live feed");
     std::string protocol_direction;
@@ -146,6 +262,21 @@ int main(int argc, char** argv) {
     feed_record->add_option("from", record_from, "From (seconds)")->required();
     feed_record->add_option("to", record_to, "To (seconds)")->required();
     feed_record->add_option("--feed-map", feed_map, "The mapping file (default: the default panel's)");
+
+    auto* compare = app.add_subcommand(
+        "compare-dumps", "Compare two runs' dumps field by field (numbers within a tolerance); exit 1 on a difference");
+    std::string compare_first, compare_second;
+    panelhost::DumpCompareOptions compare_options;
+    compare->add_option("first", compare_first, "Dump lines of the first run")->required()->check(CLI::ExistingFile);
+    compare->add_option("second", compare_second, "Dump lines of the second run")->required()->check(CLI::ExistingFile);
+    compare->add_option("--tolerance", compare_options.tolerance, "Relative tolerance of non-integer numbers")
+        ->check(CLI::Range(0.0, 1.0));
+    compare->add_option("--exclude", compare_options.excluded,
+                        "A path left out, e.g. 'gauges[*].elements[*].drawing.pixels' (repeatable)");
+    compare->add_flag("--seq-without-sounds", compare_options.sequence_without_sounds,
+                      "Renumber key events and window requests as if no sound had taken a sequence number");
+    compare->add_option("--first-name", compare_options.first_name, "Name of the first run in reports");
+    compare->add_option("--second-name", compare_options.second_name, "Name of the second run in reports");
 
     panelhost::RenderCommands render(app);
 
@@ -180,6 +311,15 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     try {
+        if (*compare) {
+            std::ifstream first(compare_first), second(compare_second);
+            const auto differences = panelhost::compare_dump_streams(first, second, compare_options);
+            constexpr std::size_t shown = 50;
+            for (std::size_t i = 0; i < differences.size() && i < shown; ++i)
+                std::cout << differences[i].path << ": " << differences[i].what << '\n';
+            if (differences.size() > shown) std::cout << "... and " << differences.size() - shown << " more\n";
+            return differences.empty() ? 0 : 1;
+        }
         if (*feed_protocol) {
             std::cout << panelhost::protocol_xml(panelhost::load_feed_mapping(feed_map), protocol_direction == "out");
             return 0;
@@ -209,10 +349,21 @@ int main(int argc, char** argv) {
                 throw panelhost::HostError("--size out of range: " + panelhost::quoted(size));
         }
 #endif
+        auto prepare = [&](panelhost::PanelHost& host) {
+            panelhost::attach_aircraft_model(host);
+            panelhost::Traffic& traffic = panelhost::traffic(host);
+            if (!traffic_file.empty()) panelhost::load_traffic_file(traffic, traffic_file);
+        };
+        std::ofstream dump_file_stream;
+        std::ostream& dumps = *run ? dump_output(dump_file, dump_file_stream) : std::cout;
+        if (*run && separately) {
+            if (!feed.empty() || !feed_out.empty()) throw panelhost::HostError("--separately cannot take a live feed");
+            if (options.sound == panelhost::SoundBackend::tape)
+                throw panelhost::HostError("--separately cannot record a sound tape (one host a script)");
+            return run_separately(scripts, options, prepare, pretty, dumps) ? 0 : 1;
+        }
         panelhost::PanelHost host(options);
-        panelhost::attach_aircraft_model(host);
-        panelhost::Traffic& traffic = panelhost::traffic(host);
-        if (!traffic_file.empty()) panelhost::load_traffic_file(traffic, traffic_file);
+        prepare(host);
         if (*run && (!feed.empty() || !feed_out.empty())) {
             if (feed.empty()) throw panelhost::HostError("--feed-out needs --feed");
             std::optional<panelhost::FeedAddress> out;
@@ -228,7 +379,7 @@ int main(int argc, char** argv) {
             panelhost::attach_live_feed(host, *live_feed, &std::cerr);
         }
         if (*run) {
-            panelhost::ScriptRunner runner(host, std::cout, {.pretty = pretty});
+            panelhost::ScriptRunner runner(host, dumps, {.pretty = pretty});
             for (const std::string& path : scripts) runner.run_file(path);
         } else if (*fly) {
             fly_options.module_dir = module_dir;
@@ -255,4 +406,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+#endif
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every test: a build with warnings as errors, then the same suite under
+# Every test: a build with warnings as errors, the comparison with the
+# Windows build under Wine (skipped when Wine cannot start), then the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each
 # fuzz target (Clang's libFuzzer, also under the sanitizers).
 set -euo pipefail
@@ -10,14 +11,25 @@ jobs=$(nproc)
 echo "== build (warnings as errors)"
 bash "$here/scripts/build.sh" build-test -DGAU_WERROR=ON
 echo "== tests"
-ctest --test-dir "$here/build-test" --output-on-failure -j"$jobs"
+ctest --test-dir "$here/build-test" --output-on-failure -j"$jobs" -E '^windows_compare$'
+
+# The Windows host and modules (build-windows) under Wine against this build;
+# skipped, saying why, where Wine cannot start or the Windows build is missing.
+echo "== Windows comparison"
+compare=0
+bash "$here/scripts/windows_compare.sh" --linux-build "$here/build-test" || compare=$?
+case $compare in
+  0) echo "Windows comparison: every dump agrees" ;;
+  77) echo "Windows comparison SKIPPED (the reason is above)" ;;
+  *) echo "Windows comparison FAILED" >&2; exit 1 ;;
+esac
 
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
 bash "$here/scripts/build.sh" build-asan -DGAU_SANITIZE=ON -DGAU_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 echo "== tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$here/cmake/lsan.supp \
-  ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
+  ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs" -E '^windows_compare$'
 
 echo "== fuzz targets, a few seconds each"
 bash "$here/scripts/fuzz.sh" 5

@@ -1,13 +1,10 @@
 #include "panelhost/bench/bench_commands.h"
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "panelhost/core/parse.h"
 #include "panelhost/core/platform_services.h"
-#include "panelhost/render/render_commands.h"
-#include "panelhost/render/renderer.h"
 #include "panelhost/sim/navigation_addon.h"
 #include "panelhost/sim/traffic.h"
 
@@ -20,31 +17,6 @@ void need_words(const std::vector<std::string>& words, std::size_t count, const 
 }
 
 }  // namespace
-
-void add_picture_command(ScriptRunner& runner, PanelHost& host) {
-    // One renderer for the script, made when the first picture is drawn.
-    auto renderer = std::make_shared<std::unique_ptr<Renderer>>();
-    runner.add_command("picture", [&host, renderer](const std::vector<std::string>& words, const std::string&) {
-        const std::string usage = "usage: picture <instance> <file.png> [scale] [night]";
-        if (words.size() < 2 || words.size() > 4) throw HostError(usage);
-        GaugeInstance* gauge = host.find_instance(words[0]);
-        if (gauge == nullptr) throw HostError("no gauge instance " + quoted(words[0]));
-        double scale = 1.0;
-        bool night = false;
-        for (std::size_t i = 2; i < words.size(); ++i) {
-            if (words[i] == "night") {
-                night = true;
-            } else if (words[i] == "day") {
-                night = false;
-            } else {
-                scale = parse_number(words[i], "picture scale");
-                if (!std::isfinite(scale) || scale < 0.01 || scale > 16) throw HostError("picture scale must be 0.01 to 16");
-            }
-        }
-        if (!*renderer) *renderer = std::make_unique<Renderer>();
-        (*renderer)->render_gauge(*gauge, scale, panel_lighting(host.variables(), night)).write_png(words[1]);
-    });
-}
 
 void add_navigation_commands(ScriptRunner& runner, PanelHost& host) {
     auto addon = std::make_shared<std::unique_ptr<NavigationAddon>>();
@@ -76,6 +48,13 @@ void add_navigation_commands(ScriptRunner& runner, PanelHost& host) {
         std::memcpy(named->address, &value, sizeof value);
     });
     runner.add_command("host-version", [&host](const std::vector<std::string>& words, const std::string&) {
+#ifdef _WIN32
+        // The modules ask the system for the version of panelhost.exe's own file.
+        (void)words;
+        (void)host;
+        throw HostError("host-version is not available in this build: on Windows the modules read the version "
+                        "resource of panelhost.exe itself (9.1.0.0)");
+#endif
         const char* usage = "host-version <major> <minor> | host-version none";
         if (words.size() == 1 && words[0] == "none") {
             host.platform().set_program_version(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace panelhost {
 
@@ -16,7 +17,7 @@ double direction_degrees(host::Point from, host::Point to) {
     const double dx = to.x - from.x;
     const double dy = to.y - from.y;
     if (dx == 0 && dy == 0) return 0.0;
-    return normalize_degrees(std::atan2(dx, -dy) * 180.0 / M_PI);
+    return normalize_degrees(std::atan2(dx, -dy) * 180.0 / std::numbers::pi);
 }
 
 void derive_row_angles(host::Point position, std::span<host::NeedleRow> rows) {

@@ -343,7 +343,7 @@ void PanelHost::element_list_install(host::ElementHeader* root, std::uintptr_t) 
     auto image_size = [&](std::uint32_t id) -> std::optional<host::Size> {
         const platform::Resource* resource = module.find_resource(id, "BITMAP");
         if (resource == nullptr) return std::nullopt;
-        return png_size(resource->data, resource->size);
+        return bitmap_size(resource->data, resource->size);
     };
     for (std::size_t i = 0; i < instance->elements_.size(); ++i) {
         host::ElementHeader* element = instance->elements_[i];

@@ -76,12 +76,12 @@ double parse_number(const std::string& word, const std::string& what) {
     return value;
 }
 
-long parse_integer(const std::string& word, const std::string& what, long low, long high) {
+std::int64_t parse_integer(const std::string& word, const std::string& what, std::int64_t low, std::int64_t high) {
     const double value = parse_number(word, what);
     if (std::isnan(value) || value != std::floor(value) || value < static_cast<double>(low) ||
         value > static_cast<double>(high))
         throw HostError(what + " " + quoted(word) + " out of range " + std::to_string(low) + ".." + std::to_string(high));
-    return static_cast<long>(value);
+    return static_cast<std::int64_t>(value);
 }
 
 std::unique_ptr<std::istream> open_text_file(const std::filesystem::path& path, const std::string& what) {

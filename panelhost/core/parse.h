@@ -18,7 +18,8 @@ std::vector<std::string> split_words(const std::string& text);
 std::string rest_after(const std::string& line, std::size_t count);
 
 double parse_number(const std::string& word, const std::string& what);
-long parse_integer(const std::string& word, const std::string& what, long low, long high);
+// 64-bit on every system (a Windows long has 32: mouse flags and ids run to 0xFFFFFFFF).
+std::int64_t parse_integer(const std::string& word, const std::string& what, std::int64_t low, std::int64_t high);
 
 // A word of user input as an error shows it: in single quotes, at most 40
 // characters, control and non-ASCII bytes escaped (\n, \t, \0, \xNN), and the

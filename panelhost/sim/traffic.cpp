@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -47,7 +48,7 @@ constexpr UnitInfo units[] = {
     {103, "DEGREES", Dimension::angle, 1.0},
     {104, "KNOTS", Dimension::speed, 1.0},
     {105, "METERS", Dimension::length, 0.3048},
-    {106, "RADIANS", Dimension::angle, M_PI / 180.0},
+    {106, "RADIANS", Dimension::angle, std::numbers::pi / 180.0},
     {107, "FEET PER SECOND", Dimension::speed, 1.6878098571011957},
 };
 
@@ -65,7 +66,7 @@ const UnitInfo* unit_info(std::uint32_t id) {
 
 constexpr double earth_radius_metres = 6371008.8;
 
-double radians(double degrees) { return degrees * M_PI / 180.0; }
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 }  // namespace
 
