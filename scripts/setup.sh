@@ -11,15 +11,16 @@ packages=(
   espeak-ng sox ffmpeg
   xvfb xdotool
 )
+wants() { [[ " $* " == *" $want "* ]]; }
 # The test command also fuzzes, with Clang's libFuzzer: `setup.sh test`.
-if [ "${1:-}" = test ]; then
+want=test; if wants "$@"; then
   packages+=(clang libclang-rt-dev)  # libFuzzer and the sanitizer runtimes
 fi
-# The Windows build (scripts/windows.sh): `setup.sh windows`. The 32-bit Wine
+# The Windows build (scripts/windows.sh): `setup.sh windows` (both: `setup.sh test windows`). The 32-bit Wine
 # comes from the i386 architecture, added when the machine lacks it.
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-if [ "${1:-}" = windows ]; then
+want=windows; if wants "$@"; then
   packages+=(g++-mingw-w64-i686 wine wine32:i386 zip)
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo_cmd[@]}" dpkg --add-architecture i386

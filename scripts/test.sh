@@ -5,8 +5,18 @@
 # fuzz target (Clang's libFuzzer, also under the sanitizers).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/setup.sh" test
+bash "$here/scripts/setup.sh" test windows
 jobs=$(nproc)
+
+# The Windows comparison needs a 32-bit Wine. Where this machine's kernel
+# cannot run 32-bit programs, a small virtual machine whose kernel can is made
+# (scripts/wine_vm.sh) in the background while the Linux build runs.
+wine_vm_pid=
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  mkdir -p "$here/build-wine-vm"
+  bash "$here/scripts/wine_vm.sh" build >"$here/build-wine-vm/build.log" 2>&1 &
+  wine_vm_pid=$!
+fi
 
 echo "== build (warnings as errors)"
 bash "$here/scripts/build.sh" build-test -DGAU_WERROR=ON
@@ -17,7 +27,21 @@ ctest --test-dir "$here/build-test" --output-on-failure -j"$jobs" -E '^windows_c
 # skipped, saying why, where Wine cannot start or the Windows build is missing.
 echo "== Windows comparison"
 compare=0
-bash "$here/scripts/windows_compare.sh" --linux-build "$here/build-test" || compare=$?
+wine=wine
+if [ -n "$wine_vm_pid" ]; then
+  if wait "$wine_vm_pid"; then
+    grep -E '^wine_vm: ' "$here/build-wine-vm/build.log" | tail -n 3
+    # Wine cannot map programs from the machine's shared folders: they run from a local copy.
+    wine="bash $here/scripts/wine_vm.sh run $here bash $here/scripts/wine_local_copy.sh"
+  else
+    tail -n 15 "$here/build-wine-vm/build.log"
+    wine="the-wine-virtual-machine-could-not-be-made"
+  fi
+fi
+# The ctest windows_modules_exports_and_imports cross-built the modules and the
+# console host into build-test/windows.
+WINE=$wine bash "$here/scripts/windows_compare.sh" --linux-build "$here/build-test" \
+  --windows-build "$here/build-test/windows" || compare=$?
 case $compare in
   0) echo "Windows comparison: every dump agrees" ;;
   77) echo "Windows comparison SKIPPED (the reason is above)" ;;

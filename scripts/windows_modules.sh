@@ -19,12 +19,11 @@ if [ ! -x "$linux_build/art/bmp_from_png" ]; then
 fi
 
 modules=(pelmar_instr power_module engine_module autopilot_module ehsi_module)
-if [ ! -f "$windows_build/build.ninja" ]; then
-  cmake -S "$here" -B "$windows_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DGAU_WERROR=ON -DGAU_ART_DIR="$linux_build" -DGAU_WINDOWS_HOST=OFF >/dev/null
-fi
+# The console host too: the Windows comparison runs it under Wine.
+cmake -S "$here" -B "$windows_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DGAU_WERROR=ON -DGAU_ART_DIR="$linux_build" -DGAU_WINDOWS_HOST=ON >/dev/null
 # Each link is followed by the module's check (cmake/check_windows_module.cmake).
-cmake --build "$windows_build" --target "${modules[@]}" -- -j"${JOBS:-$(nproc)}"
+cmake --build "$windows_build" --target "${modules[@]}" panelhost -- -j"${JOBS:-$(nproc)}"
 
 # And once more, all five, for the record.
 objdump=i686-w64-mingw32-objdump
