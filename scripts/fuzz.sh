@@ -67,35 +67,43 @@ for target in "${targets[@]}"; do
   # the time of these targets on its bookkeeping.
   options=(-max_len="$(max_len "$target")" -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$findings/"
            -print_final_stats=1 -print_funcs=0 -entropic=0)
+  # Each process writes its log (fuzz-<job>.log) in its working folder.
+  jobs_dir="$here/build-fuzz/jobs/$target"
+  rm -rf "$jobs_dir"
+  mkdir -p "$jobs_dir"
   if [ "$runs" -gt 0 ]; then
-    # Forked jobs on the given cores; a finding is kept and the run goes on.
-    options+=(-runs="$runs" -fork="$cores" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+    # One long process per core, each doing its share of the executions and
+    # sharing the working corpus; a process stops at its first finding.
+    options+=(-runs=$(( (runs + cores - 1) / cores )) -jobs="$cores" -workers="$cores")
     [ "$max_seconds" -gt 0 ] && options+=(-max_total_time="$max_seconds")
   else
     options+=(-max_total_time="$seconds")
   fi
   start=$(date +%s)
   set +e
-  ( cd "$findings" && "$here/build-fuzz/robustness/$target" "${options[@]}" \
+  ( cd "$jobs_dir" && "$here/build-fuzz/robustness/$target" "${options[@]}" \
       "$corpus" "$here/robustness/fuzz/corpus/$target" ) >"$log" 2>&1
   code=$?
   set -e
   elapsed=$(( $(date +%s) - start ))
   [ "$elapsed" -gt 0 ] || elapsed=1
-  if [ "$runs" -gt 0 ]; then
-    # The parent's progress lines: "#<executions>: cov: ... exec/s: ..."
-    done_runs=$(grep -oE '^#[0-9]+: cov' "$log" | tail -1 | grep -oE '[0-9]+' || true)
-  else
-    done_runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || true)
-  fi
+  # Executions of every process: its final stats, or (stopped by a finding)
+  # its last progress line "#<executions> ...".
+  done_runs=0
+  for job_log in "$log" "$jobs_dir"/fuzz-*.log; do
+    [ -f "$job_log" ] || continue
+    n=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$job_log" | tail -1 | grep -o '[0-9]*$' || true)
+    [ -n "$n" ] || n=$(grep -oE '^#[0-9]+' "$job_log" | tail -1 | tr -d '#' || true)
+    done_runs=$(( done_runs + ${n:-0} ))
+  done
   done_runs=${done_runs:-0}
   found=$(find "$findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   rate=$(( done_runs / elapsed ))
   echo "$target: $done_runs executions in ${elapsed}s ($rate/s), $found findings"
   table+=("$(printf '%-20s %12s %8s %8s %9s' "$target" "$done_runs" "${elapsed}s" "$rate" "$found")")
   if [ "$code" -ne 0 ] || [ "$found" -ne 0 ]; then
-    grep -E "ERROR|SUMMARY|runtime error" "$log" | head -5 || true
-    echo "  (log: $log; inputs: $findings)"
+    cat "$log" "$jobs_dir"/fuzz-*.log 2>/dev/null | grep -E "ERROR|SUMMARY|runtime error" | head -5 || true
+    echo "  (logs: $log, $jobs_dir; inputs: $findings)"
     status=1
   fi
 done
