@@ -88,9 +88,12 @@ for target in "${targets[@]}"; do
   elapsed=$(( $(date +%s) - start ))
   [ "$elapsed" -gt 0 ] || elapsed=1
   # Executions of every process: its final stats, or (stopped by a finding)
-  # its last progress line "#<executions> ...".
+  # its last progress line "#<executions> ...". In the long run the main log
+  # repeats the processes' logs: they are counted from their own files.
+  job_logs=("$log")
+  [ "$runs" -gt 0 ] && job_logs=("$jobs_dir"/fuzz-*.log)
   done_runs=0
-  for job_log in "$log" "$jobs_dir"/fuzz-*.log; do
+  for job_log in "${job_logs[@]}"; do
     [ -f "$job_log" ] || continue
     n=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$job_log" | tail -1 | grep -o '[0-9]*$' || true)
     [ -n "$n" ] || n=$(grep -oE '^#[0-9]+' "$job_log" | tail -1 | tr -d '#' || true)
