@@ -1,40 +1,116 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with Clang (folder build-fuzz) and runs each for
-# the given number of seconds (default 60), starting from the committed seed
-# corpora; prints each target's executions and findings, and fails on a finding.
-#   bash scripts/fuzz.sh [seconds per target]
+# Builds the libFuzzer targets with Clang (folder build-fuzz, everything under
+# ASan and UBSan) and runs each from the committed seed corpora
+# (robustness/fuzz/corpus/<target>) and its working corpus
+# (build-fuzz/corpus/<target>); findings go to build-fuzz/findings/<target>.
+#
+#   bash scripts/fuzz.sh [seconds]              short: each target for the given
+#                                               seconds (default 60), one process
+#   bash scripts/fuzz.sh --runs N [--cores C] [--max-seconds S] [target...]
+#                                               long: each target until N
+#                                               executions (or S seconds), on C
+#                                               cores (default 3)
+#
+# Both print per target the executions done, the time, the executions per
+# second and the findings, then a table of all targets, and fail on a finding.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
+
+seconds=60
+runs=0
+cores=3
+max_seconds=0
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --cores) cores=$2; shift 2 ;;
+    --max-seconds) max_seconds=$2; shift 2 ;;
+    --*) echo "usage: fuzz.sh [seconds] | --runs N [--cores C] [--max-seconds S] [target...]" >&2; exit 2 ;;
+    *) if [[ "$1" =~ ^[0-9]+$ ]]; then seconds=$1; else targets+=("$1"); fi; shift ;;
+  esac
+done
+all_targets=(fuzz_parameters fuzz_script fuzz_scenario fuzz_panel_config fuzz_traffic fuzz_wave fuzz_addon_record)
+[ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
+
+# The largest input each target is given: parameter texts are short lines,
+# the add-on record is 64 bytes (and two bytes of tokens); files are kept
+# small enough that an input runs in milliseconds.
+max_len() {
+  case "$1" in
+    fuzz_parameters) echo 1024 ;;
+    fuzz_addon_record) echo 66 ;;
+    *) echo 4096 ;;
+  esac
+}
+
 mkdir -p "$here/build-fuzz"
 log="$here/build-fuzz/build.log"
 if ! { CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
          -DGAU_FUZZ=ON -DGAU_BENCHMARKS=OFF &&
-       cmake --build "$here/build-fuzz" --target fuzzers -- -j"$(nproc)"; } >"$log" 2>&1; then
+       cmake --build "$here/build-fuzz" --target fuzzers -- -j"$cores"; } >"$log" 2>&1; then
   grep -E "error|FAILED" "$log" | head -40 || true
   echo "build of the fuzzers failed (full log: $log)" >&2
   exit 1
 fi
 
+# Fontconfig's process-long allocations are not leaks of ours.
+export LSAN_OPTIONS="suppressions=$here/robustness/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
-for target in fuzz_parameters fuzz_script fuzz_wave fuzz_addon_record; do
+table=()
+for target in "${targets[@]}"; do
   corpus="$here/build-fuzz/corpus/$target"
   findings="$here/build-fuzz/findings/$target"
   mkdir -p "$corpus" "$findings"
   log="$here/build-fuzz/$target.log"
+  # -entropic=0: the plain scheduler; the entropic one spends a quarter of
+  # the time of these targets on its bookkeeping.
+  options=(-max_len="$(max_len "$target")" -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$findings/"
+           -print_final_stats=1 -print_funcs=0 -entropic=0)
+  # Each process writes its log (fuzz-<job>.log) in its working folder.
+  jobs_dir="$here/build-fuzz/jobs/$target"
+  rm -rf "$jobs_dir"
+  mkdir -p "$jobs_dir"
+  if [ "$runs" -gt 0 ]; then
+    # One long process per core, each doing its share of the executions and
+    # sharing the working corpus; a process stops at its first finding.
+    options+=(-runs=$(( (runs + cores - 1) / cores )) -jobs="$cores" -workers="$cores")
+    [ "$max_seconds" -gt 0 ] && options+=(-max_total_time="$max_seconds")
+  else
+    options+=(-max_total_time="$seconds")
+  fi
+  start=$(date +%s)
   set +e
-  ( cd "$findings" && "$here/build-fuzz/robustness/$target" -max_total_time="$seconds" -print_final_stats=1 \
-      -timeout=20 -rss_limit_mb=4096 -artifact_prefix="$findings/" \
+  ( cd "$jobs_dir" && "$here/build-fuzz/robustness/$target" "${options[@]}" \
       "$corpus" "$here/robustness/fuzz/corpus/$target" ) >"$log" 2>&1
   code=$?
   set -e
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
-  found=$(find "$findings" -type f | wc -l)
-  echo "$target: $runs executions in ${seconds}s, $found findings"
+  elapsed=$(( $(date +%s) - start ))
+  [ "$elapsed" -gt 0 ] || elapsed=1
+  # Executions of every process: its final stats, or (stopped by a finding)
+  # its last progress line "#<executions> ...". In the long run the main log
+  # repeats the processes' logs: they are counted from their own files.
+  job_logs=("$log")
+  [ "$runs" -gt 0 ] && job_logs=("$jobs_dir"/fuzz-*.log)
+  done_runs=0
+  for job_log in "${job_logs[@]}"; do
+    [ -f "$job_log" ] || continue
+    n=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$job_log" | tail -1 | grep -o '[0-9]*$' || true)
+    [ -n "$n" ] || n=$(grep -oE '^#[0-9]+' "$job_log" | tail -1 | tr -d '#' || true)
+    done_runs=$(( done_runs + ${n:-0} ))
+  done
+  done_runs=${done_runs:-0}
+  found=$(find "$findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+  rate=$(( done_runs / elapsed ))
+  echo "$target: $done_runs executions in ${elapsed}s ($rate/s), $found findings"
+  table+=("$(printf '%-20s %12s %8s %8s %9s' "$target" "$done_runs" "${elapsed}s" "$rate" "$found")")
   if [ "$code" -ne 0 ] || [ "$found" -ne 0 ]; then
-    grep -E "ERROR|SUMMARY|runtime error" "$log" | head -5
-    echo "  (log: $log; inputs: $findings)"
+    cat "$log" "$jobs_dir"/fuzz-*.log 2>/dev/null | grep -E "ERROR|SUMMARY|runtime error" | head -5 || true
+    echo "  (logs: $log, $jobs_dir; inputs: $findings)"
     status=1
   fi
 done
+echo
+printf '%-20s %12s %8s %8s %9s\n' target executions time exec/s findings
+printf '%s\n' "${table[@]}"
 exit $status

@@ -624,6 +624,11 @@ GaugeInstance* Panel::place(const GaugeLine& line) {
     }
 }
 
+namespace {
+// The panels placed in a host, which its window requests reach.
+constexpr const char* panels_attachment = "panels";
+}  // namespace
+
 Panel::Panel(PanelHost& host, PanelConfig config)
     : host_(host), config_(std::move(config)), self_(std::make_shared<Panel*>(this)) {
     errors_ = config_.errors;
@@ -635,10 +640,20 @@ Panel::Panel(PanelHost& host, PanelConfig config)
         window.visible = window_config.visible;
         windows_.push_back(std::move(window));
     }
-    std::weak_ptr<Panel*> weak = self_;
-    host_.on_window_request([weak](const WindowRequest& request) {
-        if (auto panel = weak.lock(); panel && *panel) (*panel)->apply(request);
-    });
+    // One observer per host for all the panels it ever sees: a host that
+    // places panel after panel keeps no observer of a panel gone.
+    auto* panels = static_cast<std::vector<std::weak_ptr<Panel*>>*>(host_.attached(panels_attachment));
+    if (panels == nullptr) {
+        auto made = std::make_shared<std::vector<std::weak_ptr<Panel*>>>();
+        panels = made.get();
+        host_.attach(panels_attachment, made);
+        host_.on_window_request([panels](const WindowRequest& request) {
+            for (const std::weak_ptr<Panel*>& weak : std::vector<std::weak_ptr<Panel*>>(*panels))
+                if (auto panel = weak.lock(); panel && *panel) (*panel)->apply(request);
+        });
+    }
+    std::erase_if(*panels, [](const std::weak_ptr<Panel*>& weak) { return weak.expired(); });
+    panels->push_back(self_);
 
     for (Window& window : windows_) {
         window.background = read_bitmap(window.config.background, window.config.key);

@@ -12,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     panelhost::PanelHost& host = robustness::fuzz_host();
     static panelhost::NavigationAddon addon(host.variables());
+    static robustness::HostBaseline baseline(host);
     if (size < 2) return 0;
     panelhost::GaugeInstance* ehsi = nullptr;
     try {
@@ -31,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.run_frames(2);
     for (const auto& state : ehsi->states())
         if (state.text.size() > 4096) std::abort();
-    robustness::clear_placements(host);
+    baseline.restore();
     return 0;
 }

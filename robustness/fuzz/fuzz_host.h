@@ -1,5 +1,9 @@
 // What the fuzz targets share: a quiet host on the built modules, made once
-// per process, with every gauge of every module found at run time.
+// per process with every module loaded, and a way back to where it started
+// after each input (no placements, the tokens and named variables as they
+// were, empty logs, no traffic, the aircraft model on), so that an input does the same
+// whatever ran before it. Modules stay loaded: loading and unloading one per
+// input would spend the run in the dynamic loader.
 #pragma once
 
 #include <memory>
@@ -8,7 +12,9 @@
 
 #include "panelhost/core/module.h"
 #include "panelhost/core/panel_host.h"
+#include "panelhost/core/platform_services.h"
 #include "panelhost/sim/aircraft_model.h"
+#include "panelhost/sim/traffic.h"
 #include "robustness/tests/module_files.h"
 
 namespace robustness {
@@ -22,6 +28,8 @@ inline panelhost::PanelHost& fuzz_host() {
         options.log_limit = 1000;
         auto made = std::make_unique<panelhost::PanelHost>(options);
         panelhost::attach_aircraft_model(*made);
+        panelhost::traffic(*made);  // before any gauge looks for it
+        for (const std::string& module : module_names()) made->load_module(module);
         return made;
     }();
     return *host;
@@ -38,10 +46,30 @@ inline const std::vector<std::string>& every_gauge() {
     return gauges;
 }
 
-// Removes every placed gauge and empties the logs, so the next input starts clean.
+// Removes every placed gauge and empties the logs.
 inline void clear_placements(panelhost::PanelHost& host) {
     while (!host.instances().empty()) host.remove(*host.instances().back());
     host.clear_logs();
 }
+
+// The host's state after a target's own set-up, put back after each input.
+class HostBaseline {
+public:
+    explicit HostBaseline(panelhost::PanelHost& host) : host_(host), variables_(host.variables()) {}
+    void restore() {
+        clear_placements(host_);
+        host_.set_aircraft_model(true);
+        host_.variables() = variables_;
+        panelhost::Traffic& traffic = panelhost::traffic(host_);
+        traffic.clear();
+        traffic.set_user({});
+        traffic.set_reading_mode(0);
+        host_.platform().set_program_version(panelhost::HostPlatform::ProgramVersion{});
+    }
+
+private:
+    panelhost::PanelHost& host_;
+    panelhost::Variables variables_;
+};
 
 }  // namespace robustness

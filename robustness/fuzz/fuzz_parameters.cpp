@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     panelhost::PanelHost& host = robustness::fuzz_host();
     const auto& gauges = robustness::every_gauge();
+    static robustness::HostBaseline baseline(host);
     if (gauges.empty()) return 0;
     const std::string& gauge = gauges[data[0] % gauges.size()];
     const std::string parameters(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -28,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const panelhost::HostError&) {
         // Refused with a message: fine.
     }
-    robustness::clear_placements(host);
+    baseline.restore();
     return 0;
 }

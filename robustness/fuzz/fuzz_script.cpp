@@ -10,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     panelhost::PanelHost& host = robustness::fuzz_host();
+    static robustness::HostBaseline baseline(host);
     std::ostringstream out;
     panelhost::ScriptRunner runner(host, out);
     runner.add_command("frame", [&host](const std::vector<std::string>& words, const std::string&) {
@@ -23,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         runner.run(script, "fuzz.bench");
     } catch (const panelhost::HostError&) {
     }
-    host.set_aircraft_model(true);
-    robustness::clear_placements(host);
+    baseline.restore();
     return 0;
 }

@@ -210,6 +210,19 @@ TEST_F(PanelWindowsTest, RequestsAfterThePanelIsGoneAreHarmless) {
     EXPECT_EQ(host.window_requests().size(), 1u);
 }
 
+TEST_F(PanelWindowsTest, PanelsThatComeAndGoLeaveNothingBehindInTheHost) {
+    // A host that sees panel after panel (a fuzzer, a cockpit reloading its
+    // panel.cfg) keeps listening for the live ones only.
+    for (int i = 0; i < 10000; ++i) Panel gone(host, parse("[Window00]\nsize_mm=10,10\nident=50\n"));
+    Panel second(host, parse("[Window00]\nsize_mm=10,10\nident=50\nvisible=0\n"));
+    const auto* panels = static_cast<const std::vector<std::weak_ptr<Panel*>>*>(host.attached("panels"));
+    ASSERT_NE(panels, nullptr);
+    EXPECT_EQ(panels->size(), 2u);
+    host.request_window(WindowAction::toggle, 50);
+    EXPECT_TRUE(visible(1)) << "the first live panel hears the request";
+    EXPECT_TRUE(second.windows()[0].visible) << "and so does the second";
+}
+
 TEST_F(PanelWindowsTest, WindowsSitOnTheScreenOfTheMainWindow) {
     EXPECT_EQ(panel->screen_size().width, 1000);
     EXPECT_EQ(panel->screen_size().height, 500);
