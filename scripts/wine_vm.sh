@@ -25,7 +25,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 # Bump when the recipe below changes: a machine made by another recipe is rebuilt
 # (image_recipe: only the disk image and the prefix, from the kept root file system).
-recipe=3
+recipe=4
 image_recipe=3
 suite=bookworm
 guest_init=/usr/local/sbin/wine-vm-init
@@ -207,7 +207,8 @@ umount_root() {
 remove_root() {
   [ -e "$rootfs" ] || return 0
   local point
-  awk '{ print $2 }' /proc/mounts | grep -F "$rootfs/" | sort -r | while read -r point; do
+  # (grep finding nothing is no failure here)
+  awk '{ print $2 }' /proc/mounts | { grep -F "$rootfs/" || true; } | sort -r | while read -r point; do
     umount -l "$point" || true
   done
   if awk '{ print $2 }' /proc/mounts | grep -qF "$rootfs/"; then
@@ -265,7 +266,7 @@ cmd_build() {
   fi
 
   if ! has_stage packages; then
-    step "wine32 with its fonts (GDI+ draws text with them), kernel and initrd inside (apt)"
+    step "wine32 with fonts (GDI+ draws text with them; its monospace face falls back on Liberation Mono), kernel and initrd inside (apt)"
     # No documentation, manual pages or translations in the machine.
     cat >"$rootfs/etc/dpkg/dpkg.cfg.d/01-wine-vm-lean" <<'EOF'
 path-exclude=/usr/share/doc/*
@@ -288,7 +289,7 @@ EOF
     in_root dpkg --configure -a >/dev/null 2>&1 || true  # after an interrupted build
     in_root apt-get update -qq >"$dir/apt.log" 2>&1 || { tail -n 20 "$dir/apt.log" >&2; die "apt-get update failed in the machine"; }
     in_root apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io \
-        linux-image-amd64 initramfs-tools kmod wine wine32:i386 fonts-wine >>"$dir/apt.log" 2>&1 ||
+        linux-image-amd64 initramfs-tools kmod wine wine32:i386 fonts-wine fonts-liberation >>"$dir/apt.log" 2>&1 ||
       { tail -n 20 "$dir/apt.log" >&2; die "apt-get install failed in the machine (log: $dir/apt.log)"; }
     in_root apt-get clean
     umount_root
