@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "panelhost/core/module.h"
+#include "panelhost/core/parse.h"
 #include "panelhost/render/panel_bitmap.h"
 #include "panelhost/render/panel_files.h"
 
@@ -20,6 +21,9 @@ namespace panelhost {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A line or value an error quotes is cut to this many characters and escaped.
+constexpr std::size_t shown_value = 120;
 
 struct NamedIdent {
     const char* name;
@@ -142,7 +146,7 @@ private:
         if (line[0] == '[') {
             const auto close = line.find(']');
             if (close == std::string::npos) {
-                error("", "section header without ']': " + line);
+                error("", "section header without ']': " + quoted(line, shown_value));
                 section_ = Section::skipped;
                 return;
             }
@@ -151,7 +155,7 @@ private:
         }
         const auto equals = line.find('=');
         if (equals == std::string::npos) {
-            error("", "expected key=value: " + line);
+            error("", "expected key=value: " + quoted(line, shown_value));
             return;
         }
         const std::string key = lower(trim(line.substr(0, equals)));
@@ -211,7 +215,7 @@ private:
         std::array<T, N> result{};
         if (parts.size() < at_least || parts.size() > N) {
             error(key, "needs " + (at_least == N ? std::to_string(N) : std::to_string(at_least) + " to " + std::to_string(N)) +
-                           " numbers: " + value);
+                           " numbers: " + quoted(value, shown_value));
             return std::nullopt;
         }
         for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -247,7 +251,7 @@ private:
         } else if (key == "background_color") {
             if (auto rgb = numbers<int, 3>(key, value, parse_int)) {
                 if (std::any_of(rgb->begin(), rgb->end(), [](int c) { return c < 0 || c > 255; }))
-                    error(key, "components must be 0 to 255: " + value);
+                    error(key, "components must be 0 to 255: " + quoted(value, shown_value));
                 else
                     window.background_colour = Colour{static_cast<std::uint8_t>((*rgb)[0]),
                                                       static_cast<std::uint8_t>((*rgb)[1]),
@@ -258,18 +262,18 @@ private:
                 const int width = (*size)[0];
                 const int height = count_ == 2 ? (*size)[1] : 0;
                 if (width <= 0 || height < 0 || width > max_design_units || height > max_design_units)
-                    error(key, "out of range (1 to " + std::to_string(max_design_units) + "): " + value);
+                    error(key, "out of range (1 to " + std::to_string(max_design_units) + "): " + quoted(value, shown_value));
                 else
                     window.size = host::Size{width, height};
             }
         } else if (key == "position") {
             const auto position = parse_int(value);
-            if (!position || *position < 0 || *position > 8) error(key, "must be 0 to 8: " + value);
+            if (!position || *position < 0 || *position > 8) error(key, "must be 0 to 8: " + quoted(value, shown_value));
             else window.position = *position;
         } else if (key == "window_pos") {
             if (auto pair = numbers<double, 2>(key, value, parse_double)) {
                 if (std::any_of(pair->begin(), pair->end(), [](double v) { return v < -1 || v > 1; }))
-                    error(key, "must be fractions of the screen from -1 to 1: " + value);
+                    error(key, "must be fractions of the screen from -1 to 1: " + quoted(value, shown_value));
                 else
                     window.window_pos = std::make_pair((*pair)[0], (*pair)[1]);
             }
@@ -278,22 +282,22 @@ private:
             if (auto pair = numbers<double, 2>(key, value, parse_double, 1)) {
                 const auto bad = [](double v) { return v < min_window_fraction || v > 1; };
                 if (bad((*pair)[0]) || (count_ == 2 && bad((*pair)[1])))
-                    error(key, "must be fractions of the screen from 0.01 to 1: " + value);
+                    error(key, "must be fractions of the screen from 0.01 to 1: " + quoted(value, shown_value));
                 else
                     window.window_size = std::make_pair((*pair)[0], count_ == 2 ? (*pair)[1] : 0.0);
             }
         } else if (key == "visible") {
             const auto visible = parse_int(value);
-            if (!visible || (*visible != 0 && *visible != 1)) error(key, "must be 0 or 1: " + value);
+            if (!visible || (*visible != 0 && *visible != 1)) error(key, "must be 0 or 1: " + quoted(value, shown_value));
             else window.visible = *visible == 1;
         } else if (key == "zorder") {
             const auto zorder = parse_int(value);
-            if (!zorder) error(key, "is not a whole number: " + value);
+            if (!zorder) error(key, "is not a whole number: " + quoted(value, shown_value));
             else window.zorder = *zorder;
         } else if (key == "ident") {
             if (auto ident = panel_ident(value)) window.ident = *ident;
             else if (is_numberless_ident(value)) window.ident_name = value;
-            else error(key, "is neither a panel name nor a number: " + value);
+            else error(key, "is neither a panel name nor a number: " + quoted(value, shown_value));
         } else if (!ignored_window_keys.count(key)) {
             error(key, "unknown key ignored");
         }

@@ -115,6 +115,19 @@ gauge05=Pelmar_Instr!Airspeed, 1, 2
         << all_errors(config);
 }
 
+TEST(PanelConfigTest, ErrorsQuoteBadLinesCutAndEscaped) {
+    const std::string huge(1 << 20, 'x');
+    const PanelConfig config =
+        parse("[Window00]\nsize_mm=800,600\n" + huge + "\nvisible=\x1b[2J\n");
+    ASSERT_EQ(config.errors.size(), 2u);
+    const std::string& long_line = config.errors[0].message;
+    EXPECT_LT(long_line.size(), 200u) << "a 1 MB line is cut";
+    EXPECT_NE(long_line.find("1048576"), std::string::npos) << "and its length said: " << long_line;
+    const std::string& control = config.errors[1].message;
+    EXPECT_EQ(control.find('\x1b'), std::string::npos) << "no raw escape byte reaches a terminal";
+    EXPECT_NE(control.find("\\x1B"), std::string::npos) << control;
+}
+
 TEST(PanelConfigTest, TitlesNamingNoSectionAndWindowsWithoutSizeAreReported) {
     const PanelConfig config = parse("[Window Titles]\nWindow00=Main\nWindow01=Ghost\n[Window00]\nident=0\n");
     ASSERT_EQ(config.windows.size(), 1u);
