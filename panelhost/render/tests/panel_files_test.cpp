@@ -510,8 +510,8 @@ TEST(PanelScreenTest, ExtremeSizesAreComputedWithoutOverflowAndRefusedPlainly) {
     std::istringstream in("[Window00]\nsize_mm=20000,20000\nwindow_size=1e-300,1e-300\nsize_mm=2147483647,1\n");
     const PanelConfig read = parse_panel_config(in, "x.cfg");
     ASSERT_EQ(read.errors.size(), 2u);
-    EXPECT_EQ(read.errors[0].text(), "x.cfg:3: window_size: must be fractions of the screen from 0.01 to 1: 1e-300,1e-300");
-    EXPECT_EQ(read.errors[1].text(), "x.cfg:4: size_mm: out of range (1 to 20000): 2147483647,1");
+    EXPECT_EQ(read.errors[0].text(), "x.cfg:3: window_size: must be fractions of the screen from 0.01 to 1: '1e-300,1e-300'");
+    EXPECT_EQ(read.errors[1].text(), "x.cfg:4: size_mm: out of range (1 to 20000): '2147483647,1'");
 }
 
 }  // namespace
