@@ -5,7 +5,10 @@
 # fuzz target (Clang's libFuzzer, also under the sanitizers).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/setup.sh" test windows
+bash "$here/scripts/setup.sh" test
+# The cross compiler and Wine: without them the Windows checks say SKIPPED.
+bash "$here/scripts/setup.sh" windows ||
+  echo "The Windows packages could not be installed: the Windows checks below will say SKIPPED"
 jobs=$(nproc)
 
 # The Windows comparison needs a 32-bit Wine. Where this machine's kernel
