@@ -1,5 +1,7 @@
 #include "panelhost/core/mouse_tree.h"
 
+#include "panelhost/core/parse.h"
+
 #include <cstdio>
 #include <limits>
 
@@ -63,22 +65,6 @@ std::optional<std::size_t> hit_test(const std::vector<MouseNode>& nodes, const h
 }
 
 namespace {
-
-// The modules' texts are single-byte (the Windows ANSI code page: 0xB0 is
-// the degree sign); the host shows them as UTF-8.
-std::string utf8_from_ansi(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 }  // namespace
 

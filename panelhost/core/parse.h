@@ -21,6 +21,10 @@ double parse_number(const std::string& word, const std::string& what);
 // 64-bit on every system (a Windows long has 32: mouse flags and ids run to 0xFFFFFFFF).
 std::int64_t parse_integer(const std::string& word, const std::string& what, std::int64_t low, std::int64_t high);
 
+// The modules' single-byte texts (the Windows ANSI code page: 0xB0 is the
+// degree sign) as UTF-8, for the host's pictures and reports.
+std::string utf8_from_ansi(const std::string& text);
+
 // A word of user input as an error shows it: in single quotes, at most 40
 // characters, control and non-ASCII bytes escaped (\n, \t, \0, \xNN), and the
 // length said when it was cut.

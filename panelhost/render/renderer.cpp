@@ -1,5 +1,7 @@
 #include "panelhost/render/renderer.h"
 
+#include "panelhost/core/parse.h"
+
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -60,21 +62,6 @@ void paint_image(cairo_t* cr, cairo_surface_t* image, double x, double y, std::u
     cairo_pattern_set_filter(cairo_get_source(cr),
                              (image_flags & flags::smooth) ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
     cairo_fill(cr);
-}
-
-// Windows-1252-ish single-byte text as UTF-8 (the gauges' character set 1).
-std::string to_utf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
 }
 
 struct FontConfigDeleter {
@@ -723,7 +710,7 @@ void Renderer::draw_string(cairo_t* cr, const host::StringElement& string, const
     pango_layout_set_alignment(layout, (draw & text_centre)  ? PANGO_ALIGN_CENTER
                                        : (draw & text_right) ? PANGO_ALIGN_RIGHT
                                                              : PANGO_ALIGN_LEFT);
-    text_utf8_ = to_utf8(text);
+    text_utf8_ = utf8_from_ansi(text);
     pango_layout_set_text(layout, text_utf8_.c_str(), static_cast<int>(text_utf8_.size()));
 
     PangoRectangle logical{};
