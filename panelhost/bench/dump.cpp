@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace panelhost {
 
@@ -112,10 +113,10 @@ json dump_element(const GaugeInstance& instance, std::size_t index) {
     json sources = json::array();
     for (std::size_t i = 0; i < state.source_ids.size(); ++i)
         sources.push_back({{"token", state.source_ids[i]}, {"value", number(state.source_values[i])}});
-    out["sources"] = sources;
+    out["sources"] = std::move(sources);
     json values = json::array();
     for (double value : state.values) values.push_back(number(value));
-    out["values"] = values;
+    out["values"] = std::move(values);
     out["callbacks"] = state.has_callback;
     switch (state.kind) {
         case host::ElementKind::needle:
@@ -158,7 +159,7 @@ json dump_instance(PanelHost& host, GaugeInstance& instance) {
     };
     json elements = json::array();
     for (std::size_t i = 0; i < instance.elements().size(); ++i) elements.push_back(dump_element(instance, i));
-    out["elements"] = elements;
+    out["elements"] = std::move(elements);
     json mouse = json::array();
     if (const host::MouseRect* rects = instance.mouse_rects()) {
         for (std::size_t i = 0;; ++i) {
@@ -174,11 +175,11 @@ json dump_instance(PanelHost& host, GaugeInstance& instance) {
             if (rect.kind != host::MouseRectKind::end && rect.kind != host::MouseRectKind::end_of_parent)
                 record["help_id"] = rect.help_id;
             if (rect.tooltip_text) record["tooltip_text"] = rect.tooltip_text;
-            mouse.push_back(record);
+            mouse.push_back(std::move(record));
             if (rect.kind == host::MouseRectKind::end || i > 4096) break;
         }
     }
-    out["mouse"] = mouse;
+    out["mouse"] = std::move(mouse);
     if (auto under = host.under_cursor(instance)) out["under_cursor"] = mouse_result(*under);
     if (!instance.missing_images.empty()) out["missing_images"] = instance.missing_images;
     return out;
@@ -191,20 +192,20 @@ json dump_host(PanelHost& host, const std::vector<std::string>& only) {
         if (!only.empty() && std::find(only.begin(), only.end(), instance->id()) == only.end()) continue;
         gauges.push_back(dump_instance(host, *instance));
     }
-    out["gauges"] = gauges;
+    out["gauges"] = std::move(gauges);
     json events = json::array();
     for (const KeyEvent& event : host.key_events())
         events.push_back({{"id", event.id}, {"hex", hex(event.id)}, {"value", event.value}, {"frame", event.frame}, {"seq", event.sequence}});
-    out["key_events"] = events;
+    out["key_events"] = std::move(events);
     json sounds = json::array();
     for (const SoundRecord& sound : host.sounds())
         sounds.push_back({{"gauge", sound.gauge}, {"wave", sound.wave_id}, {"frame", sound.frame}, {"seq", sound.sequence}});
-    out["sounds"] = sounds;
+    out["sounds"] = std::move(sounds);
     json windows = json::array();
     for (const WindowRequest& request : host.window_requests())
         windows.push_back({{"action", window_action_name(request.action)}, {"ident", request.ident},
                            {"frame", request.frame}, {"gauge", request.gauge}, {"seq", request.sequence}});
-    out["windows"] = windows;
+    out["windows"] = std::move(windows);
     // Only when a log overflowed between two dumps.
     if (host.dropped_key_events() > 0) out["key_events_dropped"] = host.dropped_key_events();
     if (host.dropped_sounds() > 0) out["sounds_dropped"] = host.dropped_sounds();

@@ -41,6 +41,7 @@ public:
 
 struct SoundSystem::Device {
     bool cooperative = false;
+    std::set<void*> buffers;  // handles of the buffers made on it, in the order made
 };
 
 struct SoundSystem::Buffer {
@@ -269,6 +270,7 @@ void* SoundSystem::create_buffer(void* device_handle, const GauWaveFormat& forma
     buffer->label = label;
     void* handle = new_handle();
     buffers_.emplace(handle, std::move(buffer));
+    device->buffers.insert(handle);
     return handle;
 }
 
@@ -373,6 +375,7 @@ bool SoundSystem::release_buffer(void* handle) {
     const std::uint32_t label = buffer->label;
     refresh(*buffer);
     stop(*buffer);
+    buffer->device->buffers.erase(handle);
     buffers_.erase(handle);
     return log(SoundOperation::release_buffer, label, 0, true);
 }
@@ -381,14 +384,11 @@ bool SoundSystem::release_buffer(void* handle) {
 bool SoundSystem::release_device(void* handle) {
     Device* device = device_of(handle);
     if (device == nullptr) return log(SoundOperation::release_device, 0, 0, false);
-    for (auto it = buffers_.begin(); it != buffers_.end();) {
-        if (it->second->device == device) {
-            refresh(*it->second);
-            stop(*it->second);
-            it = buffers_.erase(it);
-        } else {
-            ++it;
-        }
+    for (void* buffer_handle : device->buffers) {
+        const auto found = buffers_.find(buffer_handle);
+        refresh(*found->second);
+        stop(*found->second);
+        buffers_.erase(found);
     }
     devices_.erase(handle);
     return log(SoundOperation::release_device, 0, 0, true);

@@ -4,8 +4,8 @@
 // and label texts, engines on or off, added, moved and removed between
 // refreshes, in either reading mode; the user's aircraft anywhere. The
 // display is powered, refreshed (a frame on a refreshing tick, seconds after
-// the last), its range stepped and the cursor moved over its screen (the
-// tool-tip names the aircraft under it).
+// the last; up to five times), its range stepped and the cursor moved over
+// its screen (the tool-tip names the aircraft under it).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -87,19 +87,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.variables().set(279, 0.0);                                   // the screen not covered
     try {
         panelhost::GaugeInstance& radar = host.place("Pelmar_Instr!Radar");
+        // A refresh (and a range step) draws the whole screen: a few per
+        // input keep the run fast, and are enough to add, move and remove
+        // aircraft between them.
+        int draws = 0;
         for (int step = 0; step < 64 && in.remaining_bytes() > 0; ++step) {
             switch (in.ConsumeIntegralInRange<int>(0, 6)) {
                 case 0:
                 case 1: traffic.put(aircraft(in, user)); break;
                 case 2: traffic.remove(in.ConsumeIntegral<std::uint8_t>()); break;
-                case 3: refresh(host, in.ConsumeIntegralInRange<int>(1, 30)); break;
+                case 3: {
+                    const int seconds = in.ConsumeIntegralInRange<int>(1, 30);
+                    if (draws++ < 4) refresh(host, seconds);
+                    break;
+                }
                 case 4:
                     host.hover(radar, 52 + in.ConsumeIntegralInRange<int>(-4, 196),
                                10 + in.ConsumeIntegralInRange<int>(-4, 196));
                     break;
-                case 5:  // a range button
-                    host.mouse(radar, 265, in.ConsumeBool() ? 65 : 90, host::mouse_flags::left_click);
+                case 5: {  // a range button
+                    const int y = in.ConsumeBool() ? 65 : 90;
+                    if (draws++ < 4) host.mouse(radar, 265, y, host::mouse_flags::left_click);
                     break;
+                }
                 default: traffic.set_reading_mode(in.ConsumeIntegralInRange<std::int32_t>(0, 1)); break;
             }
         }
