@@ -879,14 +879,35 @@ struct WindowBackdrop {
     host::Size design{};
     double scale = 0;
     bool night = false;
+    bool opaque = false;  // every pixel: what lies below it never shows
 };
+
+// Whether every pixel of a picture is fully opaque.
+bool fully_opaque(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+bool contains(const host::Box& outer, const host::Box& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
 
 // A pixman view of a Cairo image surface's pixels (null for none).
 struct PixelView {
     pixman_image_t* image = nullptr;
-    explicit PixelView(cairo_surface_t* surface) {
+    // The surface's pending drawing is flushed first unless `flushed` says it was.
+    explicit PixelView(cairo_surface_t* surface, bool flushed = false) {
         if (surface == nullptr) return;
-        cairo_surface_flush(surface);
+        if (!flushed) cairo_surface_flush(surface);
         image = pixman_image_create_bits(
             PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
             reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
@@ -922,6 +943,8 @@ struct Panel::LastFrame {
         cairo_surface_t* pixels = nullptr;
     };
     std::vector<std::vector<Drawn>> drawn;  // per window, per gauge: its kept drawing this frame
+    std::vector<Renderer::GaugeUpdate> updates;  // every shown gauge, window by window
+    std::vector<std::size_t> update_windows;     // the window of each
 };
 
 void Panel::render_into(Renderer& renderer, Image& picture, double scale, const Lighting& lighting,
@@ -984,17 +1007,17 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
                     static_cast<double>(box.height) / design.height);
         draw_window_background(window_cr, window, lighting);
         cairo_destroy(window_cr);
+        backdrop.opaque = fully_opaque(backdrop.image.surface());
     }
 
-    // The gauges brought up to date; what changed on the picture.
-    bool kept = true;  // every gauge kept drawn (else the picture is drawn as a whole)
-    std::vector<host::Box>& damage = last.damage;
-    damage.clear();
+    // The gauges brought up to date, on the render workers; what changed on
+    // the picture.
+    std::vector<Renderer::GaugeUpdate>& updates = last.updates;
+    std::vector<std::size_t>& update_windows = last.update_windows;
+    updates.clear();
+    update_windows.clear();
     cairo_scale(cr, scale, scale);
-    last.drawn.resize(windows_.size());
     for (const Window& window : windows_) {
-        std::vector<LastFrame::Drawn>& drawn_gauges = last.drawn[static_cast<std::size_t>(&window - windows_.data())];
-        drawn_gauges.clear();
         if (!window.visible && !all_windows) continue;
         const host::Box box = screen_box(window);
         const host::Size design = window.design_size();
@@ -1002,17 +1025,30 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
         cairo_save(cr);
         cairo_translate(cr, box.x, box.y);
         cairo_scale(cr, static_cast<double>(box.width) / design.width, static_cast<double>(box.height) / design.height);
-        for (const PlacedGauge& gauge : window.gauges) {
-            const bool changed = renderer.update_gauge(cr, *gauge.instance, gauge.box, lighting);
-            const std::optional<host::Box> drawn = renderer.damage_box(*gauge.instance);
-            if (drawn) drawn_gauges.push_back({*renderer.drawn_box(*gauge.instance), renderer.drawn_surface(*gauge.instance)});
-            if (!drawn) {
-                kept = kept && !changed;  // unchanged and not kept: it has no size to draw
-            } else if (changed && drawn->width > 0 && drawn->height > 0) {
-                damage.push_back(*drawn);
-            }
-        }
+        cairo_matrix_t to_target;
+        cairo_get_matrix(cr, &to_target);
         cairo_restore(cr);
+        for (const PlacedGauge& gauge : window.gauges) {
+            updates.push_back({.instance = gauge.instance, .box = gauge.box, .to_target = to_target});
+            update_windows.push_back(static_cast<std::size_t>(&window - windows_.data()));
+        }
+    }
+    renderer.update_gauges(updates, lighting);
+    bool kept = true;  // every gauge kept drawn (else the picture is drawn as a whole)
+    std::vector<host::Box>& damage = last.damage;
+    damage.clear();
+    last.drawn.resize(windows_.size());
+    for (std::vector<LastFrame::Drawn>& drawn_gauges : last.drawn) drawn_gauges.clear();
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        const GaugeInstance& instance = *updates[i].instance;
+        const std::optional<host::Box> drawn = renderer.damage_box(instance);
+        if (drawn)
+            last.drawn[update_windows[i]].push_back({*renderer.drawn_box(instance), renderer.drawn_surface(instance)});
+        if (!drawn) {
+            kept = kept && !updates[i].changed;  // unchanged and not kept: it has no size to draw
+        } else if (updates[i].changed && drawn->width > 0 && drawn->height > 0) {
+            damage.push_back(*drawn);
+        }
     }
     if (!kept) {
         // Drawn from the bottom up with Cairo.
@@ -1044,40 +1080,80 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
 
     // Each changed box composed again from its layers: what lies behind the
     // panel, then per window from the bottom up its background and gauges.
-    const PixelView target(picture.surface());
+    // The picture is cut into bands of rows, one per render lane.
+    const std::vector<const Window*> order = stacking_order();
+    cairo_surface_flush(picture.surface());
+    for (const Window* window : order) {
+        if (!window->visible && !all_windows) continue;
+        const std::size_t index = static_cast<std::size_t>(window - windows_.data());
+        if (!last.backdrops[index].image.empty()) cairo_surface_flush(last.backdrops[index].image.surface());
+        for (const LastFrame::Drawn& drawn : last.drawn[index])
+            if (drawn.pixels != nullptr) cairo_surface_flush(drawn.pixels);
+    }
+    const int bands = renderer.lanes();
+    const std::int64_t rows = height;
+    const int columns = width;
+    RenderWorkers::shared().run(static_cast<std::size_t>(bands), bands, [&](std::size_t band, int) {
+        const int top = static_cast<int>(rows * static_cast<std::int64_t>(band) / bands);
+        const int bottom = static_cast<int>(rows * static_cast<std::int64_t>(band + 1) / bands);
+        compose_band(host::Box{0, top, columns, bottom - top}, picture.surface(), damage, order, last, all_windows);
+    });
+    cairo_surface_mark_dirty(picture.surface());
+}
+
+void Panel::compose_band(host::Box band, cairo_surface_t* picture, const std::vector<host::Box>& damage,
+                         const std::vector<const Window*>& order, const LastFrame& last, bool all_windows) const {
+    if (band.width <= 0 || band.height <= 0) return;
+    const PixelView target(picture, true);
     const pixman_color_t behind{static_cast<std::uint16_t>(0.02 * 0xFFFF + 0.5),
                                 static_cast<std::uint16_t>(0.02 * 0xFFFF + 0.5),
                                 static_cast<std::uint16_t>(0.03 * 0xFFFF + 0.5), 0xFFFF};
     pixman_image_t* behind_fill = pixman_image_create_solid_fill(&behind);
-    const std::vector<const Window*> order = stacking_order();
+    auto shown = [&](const Window* window) { return window->visible || all_windows; };
+    auto backdrop_of = [&](const Window* window) -> const WindowBackdrop& {
+        return last.backdrops[static_cast<std::size_t>(window - windows_.data())];
+    };
     for (const host::Box& changed : damage) {
-        const host::Box area = intersect(changed, host::Box{0, 0, width, height});
+        const host::Box area = intersect(changed, band);
         if (area.width <= 0 || area.height <= 0) continue;
-        pixman_image_composite32(PIXMAN_OP_SRC, behind_fill, nullptr, target.image, 0, 0, 0, 0, area.x, area.y,
-                                 area.width, area.height);
-        for (const Window* window : order) {
-            if (!window->visible && !all_windows) continue;
-            const WindowBackdrop& backdrop = last.backdrops[static_cast<std::size_t>(window - windows_.data())];
+        // Nothing below the highest opaque background over the whole box shows:
+        // that one is copied in, and what lies under it is left out.
+        std::size_t bottom = 0;  // the lowest window composed
+        bool covered = false;    // its background is opaque all over the box
+        for (std::size_t level = order.size(); level-- > 0;) {
+            const WindowBackdrop& backdrop = backdrop_of(order[level]);
+            if (shown(order[level]) && !backdrop.image.empty() && backdrop.opaque && contains(backdrop.box, area)) {
+                bottom = level;
+                covered = true;
+                break;
+            }
+        }
+        if (!covered)
+            pixman_image_composite32(PIXMAN_OP_SRC, behind_fill, nullptr, target.image, 0, 0, 0, 0, area.x, area.y,
+                                     area.width, area.height);
+        for (std::size_t level = bottom; level < order.size(); ++level) {
+            const Window* window = order[level];
+            if (!shown(window)) continue;
+            const WindowBackdrop& backdrop = backdrop_of(window);
             if (backdrop.image.empty()) continue;
             const host::Box under = intersect(area, backdrop.box);
             if (under.width <= 0 || under.height <= 0) continue;
             {
-                const PixelView view(backdrop.image.surface());
-                pixman_image_composite32(PIXMAN_OP_OVER, view.image, nullptr, target.image, under.x - backdrop.box.x,
-                                         under.y - backdrop.box.y, 0, 0, under.x, under.y, under.width,
-                                         under.height);
+                const PixelView view(backdrop.image.surface(), true);
+                pixman_image_composite32(covered && level == bottom ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, view.image,
+                                         nullptr, target.image, under.x - backdrop.box.x, under.y - backdrop.box.y, 0,
+                                         0, under.x, under.y, under.width, under.height);
             }
             for (const LastFrame::Drawn& drawn : last.drawn[static_cast<std::size_t>(window - windows_.data())]) {
                 const host::Box over = intersect(under, drawn.box);
                 if (over.width <= 0 || over.height <= 0 || drawn.pixels == nullptr) continue;
-                const PixelView view(drawn.pixels);
+                const PixelView view(drawn.pixels, true);
                 pixman_image_composite32(PIXMAN_OP_OVER, view.image, nullptr, target.image, over.x - drawn.box.x,
                                          over.y - drawn.box.y, 0, 0, over.x, over.y, over.width, over.height);
             }
         }
     }
     pixman_image_unref(behind_fill);
-    cairo_surface_mark_dirty(picture.surface());
 }
 
 }  // namespace panelhost

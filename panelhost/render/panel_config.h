@@ -209,6 +209,10 @@ private:
     std::vector<ConfigError> errors_;
     std::shared_ptr<Panel*> self_;  // lets the host's observer outlive the panel safely
     struct LastFrame;                // what render_into drew last
+    // Composes the changed boxes within `band` (rows of the picture) from
+    // their layers.
+    void compose_band(host::Box band, cairo_surface_t* picture, const std::vector<host::Box>& damage,
+                      const std::vector<const Window*>& order, const LastFrame& last, bool all_windows) const;
     mutable std::unique_ptr<LastFrame> last_frame_;
 };
 

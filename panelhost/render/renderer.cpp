@@ -255,13 +255,74 @@ Image Image::from_png(const unsigned char* data, std::size_t size) {
 // ---------------------------------------------------------------------------
 // BitmapCache
 
+BitmapCache::BitmapCache() : lanes_(static_cast<std::size_t>(RenderWorkers::shared().lanes())) {}
+
+BitmapCache::Lane& BitmapCache::lane() {
+    Lane& mine = lanes_[static_cast<std::size_t>(RenderWorkers::lane())];
+    if (mine.generation != generation_) {
+        mine.images.clear();
+        mine.scaled.clear();
+        mine.placed.clear();
+        mine.generation = generation_;
+    }
+    return mine;
+}
+
 cairo_surface_t* BitmapCache::get(std::uintptr_t resource_handle, std::uint32_t id, Light light) {
     if (light == Light::bright) light = Light::day;
-    const auto key = std::make_tuple(resource_handle, id, static_cast<int>(light));
+    const ImageKey key{resource_handle, id, static_cast<int>(light)};
+    Lane& mine = lane();
+    if (auto found = mine.images.find(key); found != mine.images.end()) return found->second;
+    const std::lock_guard lock(mutex_);
+    return mine.images[key] = get_locked(resource_handle, id, light);
+}
+
+BitmapCache::Scaled BitmapCache::scaled(std::uintptr_t resource_handle, std::uint32_t id, Light light,
+                                        double scale_x, double scale_y) {
+    if (light == Light::bright) light = Light::day;
+    const std::optional<ScaledKey> key = scaled_key(resource_handle, id, light, scale_x, scale_y);
+    if (!key) return {get(resource_handle, id, light), 1.0, 1.0};
+    Lane& mine = lane();
+    if (auto found = mine.scaled.find(*key); found != mine.scaled.end()) return found->second;
+    const std::lock_guard lock(mutex_);
+    return mine.scaled[*key] = scaled_locked(resource_handle, id, light, scale_x, scale_y);
+}
+
+cairo_surface_t* BitmapCache::placed(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x,
+                                     double scale_y, double phase_x, double phase_y) {
+    if (light == Light::bright) light = Light::day;
+    const PlacedKey key = placed_key(resource_handle, id, light, scale_x, scale_y, phase_x, phase_y);
+    Lane& mine = lane();
+    if (auto found = mine.placed.find(key); found != mine.placed.end()) return found->second;
+    const std::lock_guard lock(mutex_);
+    return mine.placed[key] = placed_locked(resource_handle, id, light, scale_x, scale_y, phase_x, phase_y);
+}
+
+std::optional<BitmapCache::ScaledKey> BitmapCache::scaled_key(std::uintptr_t resource_handle, std::uint32_t id,
+                                                              Light light, double scale_x, double scale_y) {
+    // Enlarged art is sampled from the bitmap itself; only shrinking pays.
+    if (!(scale_x < 0.999 || scale_y < 0.999) || !usable(scale_x) || !usable(scale_y) || scale_x <= 0 ||
+        scale_y <= 0)
+        return std::nullopt;
+    const int steps_x = std::clamp(static_cast<int>(std::lround(scale_x * 256)), 1, 256 * 64);
+    const int steps_y = std::clamp(static_cast<int>(std::lround(scale_y * 256)), 1, 256 * 64);
+    return ScaledKey{resource_handle, id, static_cast<int>(light), steps_x, steps_y};
+}
+
+BitmapCache::PlacedKey BitmapCache::placed_key(std::uintptr_t resource_handle, std::uint32_t id, Light light,
+                                               double scale_x, double scale_y, double phase_x, double phase_y) {
+    const int steps_x = static_cast<int>(std::lround(phase_x * 64)) % 64;
+    const int steps_y = static_cast<int>(std::lround(phase_y * 64)) % 64;
+    return PlacedKey{resource_handle, id, static_cast<int>(light), std::llround(scale_x * 65536),
+                     std::llround(scale_y * 65536), steps_x, steps_y};
+}
+
+cairo_surface_t* BitmapCache::get_locked(std::uintptr_t resource_handle, std::uint32_t id, Light light) {
+    const ImageKey key{resource_handle, id, static_cast<int>(light)};
     if (auto found = images_.find(key); found != images_.end()) return found->second.surface();
 
     if (light != Light::day) {
-        cairo_surface_t* plain = get(resource_handle, id, Light::day);
+        cairo_surface_t* plain = get_locked(resource_handle, id, Light::day);
         Image lit = plain ? lit_copy(plain, light) : Image{};
         return images_.emplace(key, std::move(lit)).first->second.surface();
     }
@@ -270,25 +331,19 @@ cairo_surface_t* BitmapCache::get(std::uintptr_t resource_handle, std::uint32_t 
     return images_.emplace(key, std::move(decoded)).first->second.surface();
 }
 
-BitmapCache::Scaled BitmapCache::scaled(std::uintptr_t resource_handle, std::uint32_t id, Light light,
-                                        double scale_x, double scale_y) {
-    if (light == Light::bright) light = Light::day;
-    // Enlarged art is sampled from the bitmap itself; only shrinking pays.
-    if (!(scale_x < 0.999 || scale_y < 0.999) || !usable(scale_x) || !usable(scale_y) || scale_x <= 0 ||
-        scale_y <= 0)
-        return {get(resource_handle, id, light), 1.0, 1.0};
-    const int steps_x = std::clamp(static_cast<int>(std::lround(scale_x * 256)), 1, 256 * 64);
-    const int steps_y = std::clamp(static_cast<int>(std::lround(scale_y * 256)), 1, 256 * 64);
-    const double kept_x = steps_x / 256.0, kept_y = steps_y / 256.0;
-    const auto key = std::make_tuple(resource_handle, id, static_cast<int>(light), steps_x, steps_y);
-    if (auto found = scaled_.find(key); found != scaled_.end()) return {found->second.surface(), kept_x, kept_y};
+BitmapCache::Scaled BitmapCache::scaled_locked(std::uintptr_t resource_handle, std::uint32_t id, Light light,
+                                               double scale_x, double scale_y) {
+    const std::optional<ScaledKey> key = scaled_key(resource_handle, id, light, scale_x, scale_y);
+    if (!key) return {get_locked(resource_handle, id, light), 1.0, 1.0};
+    const double kept_x = std::get<3>(*key) / 256.0, kept_y = std::get<4>(*key) / 256.0;
+    if (auto found = scaled_.find(*key); found != scaled_.end()) return {found->second.surface(), kept_x, kept_y};
 
     Image made;
     if (light != Light::day) {
         // Lit after scaling: fewer pixels to light.
-        const Scaled plain = scaled(resource_handle, id, Light::day, scale_x, scale_y);
+        const Scaled plain = scaled_locked(resource_handle, id, Light::day, scale_x, scale_y);
         if (plain.surface) made = lit_copy(plain.surface, light);
-    } else if (cairo_surface_t* plain = get(resource_handle, id, Light::day)) {
+    } else if (cairo_surface_t* plain = get_locked(resource_handle, id, Light::day)) {
         const int width = cairo_image_surface_get_width(plain);
         const int height = cairo_image_surface_get_height(plain);
         made = Image(std::max(1, static_cast<int>(std::ceil(width * kept_x))),
@@ -300,24 +355,20 @@ BitmapCache::Scaled BitmapCache::scaled(std::uintptr_t resource_handle, std::uin
         cairo_paint(cr);
         cairo_destroy(cr);
     }
-    cairo_surface_t* surface = scaled_.emplace(key, std::move(made)).first->second.surface();
+    cairo_surface_t* surface = scaled_.emplace(*key, std::move(made)).first->second.surface();
     return {surface, kept_x, kept_y};
 }
 
-cairo_surface_t* BitmapCache::placed(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x,
-                                     double scale_y, double phase_x, double phase_y) {
-    if (light == Light::bright) light = Light::day;
-    const int steps_x = static_cast<int>(std::lround(phase_x * 64)) % 64;
-    const int steps_y = static_cast<int>(std::lround(phase_y * 64)) % 64;
-    const auto key = std::make_tuple(resource_handle, id, static_cast<int>(light), std::llround(scale_x * 65536),
-                                     std::llround(scale_y * 65536), steps_x, steps_y);
+cairo_surface_t* BitmapCache::placed_locked(std::uintptr_t resource_handle, std::uint32_t id, Light light,
+                                            double scale_x, double scale_y, double phase_x, double phase_y) {
+    const PlacedKey key = placed_key(resource_handle, id, light, scale_x, scale_y, phase_x, phase_y);
     if (auto found = placed_.find(key); found != placed_.end()) return found->second.surface();
     Image made;
     if (light != Light::day) {
-        cairo_surface_t* plain = placed(resource_handle, id, Light::day, scale_x, scale_y, phase_x, phase_y);
+        cairo_surface_t* plain = placed_locked(resource_handle, id, Light::day, scale_x, scale_y, phase_x, phase_y);
         if (plain) made = lit_copy(plain, light);
-    } else if (cairo_surface_t* plain = get(resource_handle, id, Light::day)) {
-        const double shift_x = steps_x / 64.0, shift_y = steps_y / 64.0;
+    } else if (cairo_surface_t* plain = get_locked(resource_handle, id, Light::day)) {
+        const double shift_x = std::get<5>(key) / 64.0, shift_y = std::get<6>(key) / 64.0;
         made = Image(static_cast<int>(std::ceil(shift_x + cairo_image_surface_get_width(plain) * scale_x)),
                      static_cast<int>(std::ceil(shift_y + cairo_image_surface_get_height(plain) * scale_y)));
         cairo_t* cr = cairo_create(made.surface());
@@ -379,7 +430,7 @@ const PanelFonts& panel_fonts() {
 
 }  // namespace
 
-Renderer::Renderer() {
+Renderer::Renderer() : blends_(static_cast<std::size_t>(RenderWorkers::shared().lanes())) {
     const PanelFonts& fonts = panel_fonts();
     font_map_ = fonts.map;
     font_config_ = fonts.config;
@@ -448,7 +499,7 @@ void Renderer::paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_fill(cr);
     }
-    if (blend_.target != nullptr && cairo_get_target(cr) == blend_.surface) {
+    if (blend().target != nullptr && cairo_get_target(cr) == blend().surface) {
         // Drawing a kept gauge: straight onto its pixels.
         cairo_matrix_t to_art = m;
         if (cairo_matrix_invert(&to_art) != CAIRO_STATUS_SUCCESS) return;
@@ -457,12 +508,12 @@ void Renderer::paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id
         cairo_matrix_translate(&user_to_art, -x, -y);
         cairo_matrix_multiply(&to_art, &to_art, &user_to_art);
         cairo_surface_flush(art.surface);
-        cairo_surface_flush(blend_.surface);
-        blend_affine_bilinear(blend_.target, blend_.stride, blend_.clip,
+        cairo_surface_flush(blend().surface);
+        blend_affine_bilinear(blend().target, blend().stride, blend().clip,
                               reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(art.surface)),
                               cairo_image_surface_get_width(art.surface), cairo_image_surface_get_height(art.surface),
                               cairo_image_surface_get_stride(art.surface) / 4, to_art);
-        cairo_surface_mark_dirty(blend_.surface);
+        cairo_surface_mark_dirty(blend().surface);
         return;
     }
     // Painted rather than filled: the art ends where its pixels end (its
@@ -556,10 +607,10 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 cairo_clip(cr);
             }
             // Laid on through Cairo, which keeps to the window's clip.
-            const Blend blend = std::exchange(blend_, Blend{});
+            const Blend kept = std::exchange(blend(), Blend{});
             paint_bitmap(cr, handle, state.image_id, light, x + clamp_coordinate(state.offset_x),
                          y + clamp_coordinate(state.offset_y), state.image_flags);
-            blend_ = blend;
+            blend() = kept;
             break;
         }
         case ElementKind::moving_image: {
@@ -675,6 +726,8 @@ void Renderer::draw_string(cairo_t* cr, const host::StringElement& string, const
         cairo_clip(cr);
     }
 
+    // Pango's font map and the kept layout serve one thread at a time.
+    const std::lock_guard text_lock(text_mutex_);
     if (text_context_ == nullptr) {
         text_context_ = pango_font_map_create_context(font_map_);
         cairo_font_options_t* options = cairo_font_options_create();
@@ -783,6 +836,7 @@ struct Renderer::DrawnGauge {
     bool overlay_valid = false;
     bool valid = false;          // the record, the base and the surface stand for what was drawn
     bool redraw_moving = false;  // draw the moving layers again where they lie
+    unsigned long batch = 0;     // the last batch of updates it was in
 };
 
 namespace {
@@ -824,10 +878,10 @@ Renderer::PixelBox Renderer::opaque_box(cairo_surface_t* image) {
 
 void Renderer::blend_on(cairo_surface_t* surface, const PixelBox& clip) {
     cairo_surface_flush(surface);
-    blend_.surface = surface;
-    blend_.target = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
-    blend_.stride = cairo_image_surface_get_stride(surface) / 4;
-    blend_.clip = BlendBox{clip.x0, clip.y0, clip.x1, clip.y1};
+    blend().surface = surface;
+    blend().target = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+    blend().stride = cairo_image_surface_get_stride(surface) / 4;
+    blend().clip = BlendBox{clip.x0, clip.y0, clip.x1, clip.y1};
 }
 
 void Renderer::PixelBox::add(const PixelBox& other) {
@@ -1068,17 +1122,51 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
 }
 
 bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    std::unique_ptr<DrawnGauge>& slot = drawn_[&instance];
+    if (!slot) slot = std::make_unique<DrawnGauge>();
+    return update_drawn(*slot, m, instance, box, lighting);
+}
+
+void Renderer::update_gauges(std::span<GaugeUpdate> updates, const Lighting& lighting) {
+    // Each gauge's record made here, so the threads only look records up;
+    // the largest gauges first, so that no thread is left with one at the end.
+    // A gauge met twice waits for the others (two threads never share one).
+    order_.clear();
+    again_.clear();
+    ++batch_;
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        std::unique_ptr<DrawnGauge>& slot = drawn_[updates[i].instance];
+        if (!slot) slot = std::make_unique<DrawnGauge>();
+        updates[i].drawn = slot.get();
+        (slot->batch == batch_ ? again_ : order_).push_back(i);
+        slot->batch = batch_;
+    }
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+        const DrawnGauge& first = *updates[a].drawn;
+        const DrawnGauge& second = *updates[b].drawn;
+        return first.surface.width() * first.surface.height() > second.surface.width() * second.surface.height();
+    });
+    auto update = [&](std::size_t index) {
+        GaugeUpdate& one = updates[index];
+        one.changed = update_drawn(*one.drawn, one.to_target, *one.instance, one.box, lighting);
+    };
+    RenderWorkers::shared().run(order_.size(), threads_, [&](std::size_t item, int) { update(order_[item]); });
+    for (std::size_t index : again_) update(index);
+}
+
+bool Renderer::update_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const GaugeInstance& instance,
+                            host::Box box, const Lighting& lighting) {
     const host::Size own = gauge_pixel_size(instance);
     if (own.width <= 0 || own.height <= 0) {
-        if (auto found = drawn_.find(&instance); found != drawn_.end()) found->second->valid = false;
+        drawn.valid = false;
         return false;
     }
     const double scale_x = box.width > 0 ? static_cast<double>(box.width) / own.width : 1.0;
     const double scale_y = box.height > 0 ? static_cast<double>(box.height) / own.height : scale_x;
 
     // Where the gauge lands on the target: kept drawn when it lands upright.
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
     const double target_scale_x = m.xx * scale_x;
     const double target_scale_y = m.yy * scale_y;
     const double origin_x = m.x0 + m.xx * box.x;
@@ -1090,16 +1178,13 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
                       std::abs(origin_y) < coordinate_limit && target_width <= largest_picture_side &&
                       target_height <= largest_picture_side;
     if (!keep) {
-        if (auto found = drawn_.find(&instance); found != drawn_.end()) found->second->valid = false;
+        drawn.valid = false;
         return true;
     }
     // The surface sits on whole target pixels; the gauge keeps its place
     // within the first pixel, so it is drawn on the same pixel grid.
     const double pixel_x = std::floor(origin_x), pixel_y = std::floor(origin_y);
     const double shift_x = origin_x - pixel_x, shift_y = origin_y - pixel_y;
-    std::unique_ptr<DrawnGauge>& slot = drawn_[&instance];
-    if (!slot) slot = std::make_unique<DrawnGauge>();
-    DrawnGauge& drawn = *slot;
     const int width = static_cast<int>(target_width), height = static_cast<int>(target_height);
     if (drawn.surface.width() != width || drawn.surface.height() != height) {
         drawn.surface = Image(width, height);
@@ -1168,7 +1253,7 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
         draw_elements(layer_cr, GaugePicture{picture.elements.subspan(from, to - from),
                                              picture.states.subspan(from, to - from), picture.resource_handle},
                       lighting);
-        blend_ = {};
+        blend() = {};
         cairo_destroy(layer_cr);
     };
     if (!drawn.overlay_valid) {
@@ -1223,7 +1308,7 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
         draw_element(own_cr, element, state, picture.resource_handle, lighting);
         cairo_restore(own_cr);
     }
-    blend_ = {};
+    blend() = {};
     if (drawn.overlay_box.meets(damage)) {
         cairo_identity_matrix(own_cr);
         cairo_rectangle(own_cr, drawn.overlay_box.x0, drawn.overlay_box.y0, drawn.overlay_box.x1 - drawn.overlay_box.x0,

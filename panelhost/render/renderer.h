@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,7 @@
 #include "host/gauge.h"
 #include "panelhost/core/panel_host.h"
 #include "panelhost/render/affine_blend.h"
+#include "panelhost/render/render_workers.h"
 
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _FcConfig FcConfig;
@@ -113,7 +115,8 @@ private:
 };
 
 // Decoded bitmaps of modules' resource directories, kept per (directory, id,
-// light) so each bitmap is decoded and lit once.
+// light) so each bitmap is decoded and lit once. Safe to use from several
+// threads.
 class BitmapCache {
 public:
     // The bitmap "BITMAP" `id` behind the resource handle, lit as asked; null
@@ -134,17 +137,44 @@ public:
     cairo_surface_t* placed(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x,
                             double scale_y, double phase_x, double phase_y);
     void clear() {
+        const std::lock_guard lock(mutex_);
         images_.clear();
         scaled_.clear();
         placed_.clear();
+        ++generation_;
     }
+    BitmapCache();
 
 private:
+    using ImageKey = std::tuple<std::uintptr_t, std::uint32_t, int>;
     using ScaledKey = std::tuple<std::uintptr_t, std::uint32_t, int, int, int>;
     using PlacedKey = std::tuple<std::uintptr_t, std::uint32_t, int, std::int64_t, std::int64_t, int, int>;
-    std::map<std::tuple<std::uintptr_t, std::uint32_t, int>, Image> images_;
+    static std::optional<ScaledKey> scaled_key(std::uintptr_t resource_handle, std::uint32_t id, Light light,
+                                               double scale_x, double scale_y);
+    static PlacedKey placed_key(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x,
+                                double scale_y, double phase_x, double phase_y);
+    // The shared maps, under `mutex_`.
+    cairo_surface_t* get_locked(std::uintptr_t resource_handle, std::uint32_t id, Light light);
+    Scaled scaled_locked(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x,
+                         double scale_y);
+    cairo_surface_t* placed_locked(std::uintptr_t resource_handle, std::uint32_t id, Light light, double scale_x,
+                                   double scale_y, double phase_x, double phase_y);
+    std::map<ImageKey, Image> images_;
     std::map<ScaledKey, Image> scaled_;
     std::map<PlacedKey, Image> placed_;
+    // The renderer's threads share the cache; what it hands out stays put
+    // until it is cleared. Each render lane remembers what it was handed, so
+    // that looking a bitmap up again takes no lock.
+    std::mutex mutex_;
+    unsigned long generation_ = 0;  // counts the clears
+    struct Lane {
+        std::map<ImageKey, cairo_surface_t*> images;
+        std::map<ScaledKey, Scaled> scaled;
+        std::map<PlacedKey, cairo_surface_t*> placed;
+        unsigned long generation = 0;
+    };
+    Lane& lane();
+    std::vector<Lane> lanes_;
 };
 
 // What the renderer draws for one gauge: elements in tree order, the states
@@ -156,6 +186,8 @@ struct GaugePicture {
 };
 
 class Renderer {
+    struct DrawnGauge;  // what is kept of a drawn gauge
+
 public:
     // Uses the panel fonts of the repository's fontconfig file
     // (PANELHOST_FONTS_CONF, or the environment's PANELHOST_FONTS_CONF),
@@ -196,6 +228,22 @@ public:
     // Brings the kept drawing of a gauge up to date for the context's
     // transformation; true when its pixels changed (or it cannot be kept).
     bool update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Box box, const Lighting& lighting);
+    // The same for many gauges at once, shared among the render workers:
+    // each with the transformation from panel units to the target's pixels
+    // (a context's matrix); sets `changed`.
+    struct GaugeUpdate {
+        const GaugeInstance* instance = nullptr;
+        host::Box box{};
+        cairo_matrix_t to_target{};
+        bool changed = false;
+        DrawnGauge* drawn = nullptr;  // filled in by the renderer
+    };
+    void update_gauges(std::span<GaugeUpdate> updates, const Lighting& lighting);
+    // The threads a render may use: 1 draws on the calling thread alone;
+    // at most as many as the render workers have (the default).
+    void set_threads(int threads) { threads_ = std::max(1, threads); }
+    // The threads a render uses.
+    int lanes() const { return std::min(threads_, RenderWorkers::shared().lanes()); }
     // Where the gauge's kept drawing sits on the target, in whole pixels.
     std::optional<host::Box> drawn_box(const GaugeInstance& instance) const;
     // The gauge's kept drawing (null when it has none).
@@ -211,7 +259,6 @@ public:
 
 private:
     struct DrawnElement;
-    struct DrawnGauge;
     // A box of surface pixels, [x0, x1) x [y0, y1); empty when x0 >= x1 or y0 >= y1.
     struct PixelBox {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -226,6 +273,8 @@ private:
     // The first element that shows something else than when the gauge was
     // last drawn (the element count when none); brings the record up to date
     // and adds the boxes the changed elements covered and cover now to `damage`.
+    bool update_drawn(DrawnGauge& drawn, const cairo_matrix_t& to_target, const GaugeInstance& instance,
+                      host::Box box, const Lighting& lighting);
     std::size_t first_change(DrawnGauge& drawn, const GaugeInstance& instance, int light_key, double scale_x,
                              double scale_y, double shift_x, double shift_y, PixelBox& damage);
     // The surface pixels an element may touch when drawn in its state under
@@ -251,10 +300,17 @@ private:
         BlendBox clip;
     };
     void blend_on(cairo_surface_t* surface, const PixelBox& clip);
-    Blend blend_;
+    // The current thread's (each lane of the render workers draws its own gauges).
+    Blend& blend() { return blends_[static_cast<std::size_t>(RenderWorkers::lane())]; }
+    std::vector<Blend> blends_;
 
     BitmapCache bitmaps_;
     std::map<const GaugeInstance*, std::unique_ptr<DrawnGauge>> drawn_;
+    std::vector<std::size_t> order_;  // kept: the order gauges are handed to the workers in
+    std::vector<std::size_t> again_;  // kept: gauges met twice in one batch, updated after it
+    unsigned long batch_ = 0;
+    int threads_ = 8;
+    std::mutex text_mutex_;                 // held while a string is laid out and drawn
     PangoContext* text_context_ = nullptr;  // owned; reused for every string
     PangoLayout* text_layout_ = nullptr;    // owned
     std::string text_utf8_;                 // reused

@@ -148,6 +148,40 @@ TEST_F(KeptDrawingTest, MovingNeedlesDrawnOnlyWhereTheySweptMatchAFreshDrawing) 
     }
 }
 
+// Drawn on several threads, frame after frame, the picture is the one a
+// renderer drawing on the calling thread alone makes, to the byte.
+TEST_F(KeptDrawingTest, SeveralThreadsDrawWhatOneThreadDraws) {
+    if (RenderWorkers::shared().lanes() < 2) GTEST_SKIP() << "this machine gives the renderer one thread";
+    Panel panel(host(), load_panel_config(std::filesystem::path(PANELHOST_PANELS_DIR) / "default"));
+    ASSERT_TRUE(panel.errors().empty());
+    host().variables().set(364, 1);
+    host().variables().set(753, 28);
+    for (const double scale : {1.0, 2.0}) {
+        Renderer shared, alone;
+        alone.set_threads(1);
+        ASSERT_GE(shared.lanes(), 2);
+        ASSERT_EQ(alone.lanes(), 1);
+        Image picture, expected;
+        for (int frame = 0; frame < 12; ++frame) {
+            const double phase = frame * 0.53;
+            host().variables().set(61, 150 + 80 * std::sin(phase));
+            host().variables().set(84, 180 + 170 * std::sin(phase));
+            host().variables().set(74, 6000 + 4000 * std::sin(phase));
+            frames();
+            if (frame == 4) {
+                shared.redraw_all();
+                alone.redraw_all();
+            }
+            const Lighting lighting{.night = frame >= 8, .panel_lights = frame >= 10};
+            panel.render_into(shared, picture, scale, lighting);
+            panel.render_into(alone, expected, scale, lighting);
+            if (first_different_row(picture, expected) != -1)
+                ADD_FAILURE() << "frame " << frame << " at " << scale << "x differs at "
+                              << first_difference(picture, expected);
+        }
+    }
+}
+
 // A gauge that draws its own picture (the traffic screen) is drawn again
 // when it drew, and left alone in the frames it did not.
 TEST_F(KeptDrawingTest, SelfDrawnScreenIsDrawnAgainOnlyWhenItDrew) {

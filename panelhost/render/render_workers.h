@@ -1,0 +1,71 @@
+// Threads that share the drawing of a frame: the renderer hands them the
+// gauges to bring up to date and the bands of the picture to compose, and
+// the calling thread works along until every item is done.
+//
+// One set per process, made on first use: as many lanes as the machine has
+// cores (at most 8), or PANELHOST_RENDER_THREADS (1 draws everything on the
+// calling thread). A lane is a thread's number while it works on a run: 0 for
+// the caller, 1 and up for the workers, so that each can keep its own scratch
+// state. One run at a time: a run asked for while another is going, or from
+// inside a run, is done on the calling thread alone.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace panelhost {
+
+class RenderWorkers {
+public:
+    static RenderWorkers& shared();
+    // The lanes a run may use, the caller's included.
+    int lanes() const { return static_cast<int>(threads_.size()) + 1; }
+    // The lane the current thread works in (0 outside a run).
+    static int lane();
+
+    // Calls work(item, lane) once for every item in [0, count), spread over
+    // at most `max_lanes` lanes; returns when all are done. Items are taken
+    // in order, each by the first lane free.
+    template <class Work>
+    void run(std::size_t count, int max_lanes, Work&& work) {
+        run_items(count, max_lanes, &call<Work>, &work);
+    }
+
+    RenderWorkers(const RenderWorkers&) = delete;
+    RenderWorkers& operator=(const RenderWorkers&) = delete;
+    ~RenderWorkers();
+
+private:
+    explicit RenderWorkers(int lanes);
+    using Call = void (*)(void* work, std::size_t item, int lane);
+    template <class Work>
+    static void call(void* work, std::size_t item, int lane) {
+        (*static_cast<Work*>(work))(item, lane);
+    }
+    void run_items(std::size_t count, int max_lanes, Call call, void* work);
+    void serve(int lane);
+    void take_items(int lane);
+
+    std::vector<std::thread> threads_;
+    std::mutex busy_;  // held by the caller for a whole run
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    // The run being done (under mutex_, except `next`, which the lanes take
+    // items from as they go).
+    Call call_ = nullptr;
+    void* work_ = nullptr;
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+    int joining_ = 0;   // workers asked to help with this run
+    int working_ = 0;   // workers still on it
+    std::exception_ptr failure_;  // the first thrown by an item; the rest are not started
+    unsigned long generation_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace panelhost
