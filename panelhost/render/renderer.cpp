@@ -837,6 +837,15 @@ struct Renderer::DrawnGauge {
     bool valid = false;          // the record, the base and the surface stand for what was drawn
     bool redraw_moving = false;  // draw the moving layers again where they lie
     unsigned long batch = 0;     // the last batch of updates it was in
+    // What the check of an update found, for drawing the gauge again.
+    struct Pending {
+        std::size_t first = 0, count = 0;  // the first changed element, of how many
+        bool had_record = false, moved = false;
+        host::Size own{};
+        double shift_x = 0, shift_y = 0, scale_x = 1, scale_y = 1;  // of the gauge on its surface
+        int width = 0, height = 0;                                   // of the surface
+        PixelBox damage;
+    } pending;
 };
 
 namespace {
@@ -1126,38 +1135,52 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
     cairo_get_matrix(cr, &m);
     std::unique_ptr<DrawnGauge>& slot = drawn_[&instance];
     if (!slot) slot = std::make_unique<DrawnGauge>();
-    return update_drawn(*slot, m, instance, box, lighting);
+    bool changed = false;
+    if (check_drawn(*slot, m, instance, box, lighting, changed)) changed = redraw(*slot, instance, lighting);
+    return changed;
 }
 
 void Renderer::update_gauges(std::span<GaugeUpdate> updates, const Lighting& lighting) {
-    // Each gauge's record made here, so the threads only look records up;
-    // the largest gauges first, so that no thread is left with one at the end.
-    // A gauge met twice waits for the others (two threads never share one).
+    // What changed is found on the calling thread (cheap, and a frame in
+    // which nothing changed wakes no thread); the gauges to draw again are
+    // shared among the workers, the largest first, so that no thread is left
+    // with a large one at the end. A gauge met twice is done after the others
+    // (two threads never share one).
     order_.clear();
     again_.clear();
     ++batch_;
     for (std::size_t i = 0; i < updates.size(); ++i) {
-        std::unique_ptr<DrawnGauge>& slot = drawn_[updates[i].instance];
+        GaugeUpdate& update = updates[i];
+        std::unique_ptr<DrawnGauge>& slot = drawn_[update.instance];
         if (!slot) slot = std::make_unique<DrawnGauge>();
-        updates[i].drawn = slot.get();
-        (slot->batch == batch_ ? again_ : order_).push_back(i);
+        update.drawn = slot.get();
+        if (slot->batch == batch_) {
+            again_.push_back(i);
+            continue;
+        }
         slot->batch = batch_;
+        if (check_drawn(*slot, update.to_target, *update.instance, update.box, lighting, update.changed))
+            order_.push_back(i);
     }
     std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        const DrawnGauge& first = *updates[a].drawn;
-        const DrawnGauge& second = *updates[b].drawn;
-        return first.surface.width() * first.surface.height() > second.surface.width() * second.surface.height();
+        const DrawnGauge::Pending& first = updates[a].drawn->pending;
+        const DrawnGauge::Pending& second = updates[b].drawn->pending;
+        return first.width * first.height > second.width * second.height;
     });
-    auto update = [&](std::size_t index) {
-        GaugeUpdate& one = updates[index];
-        one.changed = update_drawn(*one.drawn, one.to_target, *one.instance, one.box, lighting);
-    };
-    RenderWorkers::shared().run(order_.size(), threads_, [&](std::size_t item, int) { update(order_[item]); });
-    for (std::size_t index : again_) update(index);
+    RenderWorkers::shared().run(order_.size(), threads_, [&](std::size_t item, int) {
+        GaugeUpdate& update = updates[order_[item]];
+        update.changed = redraw(*update.drawn, *update.instance, lighting);
+    });
+    for (std::size_t index : again_) {
+        GaugeUpdate& update = updates[index];
+        if (check_drawn(*update.drawn, update.to_target, *update.instance, update.box, lighting, update.changed))
+            update.changed = redraw(*update.drawn, *update.instance, lighting);
+    }
 }
 
-bool Renderer::update_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const GaugeInstance& instance,
-                            host::Box box, const Lighting& lighting) {
+bool Renderer::check_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const GaugeInstance& instance,
+                           host::Box box, const Lighting& lighting, bool& changed) {
+    changed = false;
     const host::Size own = gauge_pixel_size(instance);
     if (own.width <= 0 || own.height <= 0) {
         drawn.valid = false;
@@ -1179,7 +1202,8 @@ bool Renderer::update_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const Ga
                       target_height <= largest_picture_side;
     if (!keep) {
         drawn.valid = false;
-        return true;
+        changed = true;
+        return false;
     }
     // The surface sits on whole target pixels; the gauge keeps its place
     // within the first pixel, so it is drawn on the same pixel grid.
@@ -1208,9 +1232,25 @@ bool Renderer::update_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const Ga
         first_change(drawn, instance, light_key, target_scale_x, target_scale_y, shift_x, shift_y, damage);
     if (first == count && !drawn.redraw_moving) {
         drawn.damage = moved ? everything : PixelBox{};
-        return moved;
+        changed = moved;
+        return false;
     }
+    drawn.pending = {.first = first, .count = count, .had_record = had_record, .moved = moved, .own = own,
+                     .shift_x = shift_x, .shift_y = shift_y, .scale_x = target_scale_x, .scale_y = target_scale_y,
+                     .width = width, .height = height, .damage = damage};
+    return true;
+}
 
+bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Lighting& lighting) {
+    const DrawnGauge::Pending& pending = drawn.pending;
+    const std::size_t first = pending.first, count = pending.count;
+    const bool had_record = pending.had_record, moved = pending.moved;
+    const host::Size own = pending.own;
+    const double shift_x = pending.shift_x, shift_y = pending.shift_y;
+    const double target_scale_x = pending.scale_x, target_scale_y = pending.scale_y;
+    const int width = pending.width, height = pending.height;
+    const PixelBox everything{0, 0, width, height};
+    PixelBox damage = pending.damage;
     const GaugePicture picture{instance.elements(), instance.states(),
                                instance.module() ? instance.module()->resource_handle() : 0};
     // The static layers: every element before the first that changed. They

@@ -273,8 +273,13 @@ private:
     // The first element that shows something else than when the gauge was
     // last drawn (the element count when none); brings the record up to date
     // and adds the boxes the changed elements covered and cover now to `damage`.
-    bool update_drawn(DrawnGauge& drawn, const cairo_matrix_t& to_target, const GaugeInstance& instance,
-                      host::Box box, const Lighting& lighting);
+    // An update in two steps: the check finds what changed (on the calling
+    // thread) and says whether the gauge must be drawn again, else sets
+    // `changed`; the redraw draws it (on any thread) and says whether its
+    // pixels changed.
+    bool check_drawn(DrawnGauge& drawn, const cairo_matrix_t& to_target, const GaugeInstance& instance,
+                     host::Box box, const Lighting& lighting, bool& changed);
+    bool redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Lighting& lighting);
     std::size_t first_change(DrawnGauge& drawn, const GaugeInstance& instance, int light_key, double scale_x,
                              double scale_y, double shift_x, double shift_y, PixelBox& damage);
     // The surface pixels an element may touch when drawn in its state under
