@@ -142,11 +142,15 @@ TEST(SoundSystem, ReleasingADeviceReleasesItsBuffers) {
     void* second = bench.ready_device();
     void* a = bench.filled(first, pcm(22050, 8), std::vector<unsigned char>(64, 0x80));
     void* b = bench.filled(second, pcm(22050, 8), std::vector<unsigned char>(64, 0x80));
+    void* gone = bench.filled(first, pcm(22050, 8), std::vector<unsigned char>(64, 0x80));
+    ASSERT_TRUE(bench.system.release_buffer(gone));  // released before its device
     ASSERT_TRUE(bench.system.play(a, 0));
     ASSERT_TRUE(bench.system.release_device(first));
     EXPECT_EQ(bench.system.device_count(), 1u);
+    EXPECT_EQ(bench.system.buffer_count(), 1u);
     EXPECT_FALSE(bench.system.buffer_info(a).has_value());
     EXPECT_TRUE(bench.system.buffer_info(b).has_value());
+    EXPECT_FALSE(bench.system.release_buffer(gone));
 }
 
 TEST(SoundSystem, CooperativeLevelNeedsAKnownWindowAndAValidLevel) {
