@@ -1162,10 +1162,12 @@ void Renderer::update_gauges(std::span<GaugeUpdate> updates, const Lighting& lig
         if (check_drawn(*slot, update.to_target, *update.instance, update.box, lighting, update.changed))
             order_.push_back(i);
     }
-    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+    std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
         const DrawnGauge::Pending& first = updates[a].drawn->pending;
         const DrawnGauge::Pending& second = updates[b].drawn->pending;
-        return first.width * first.height > second.width * second.height;
+        const long area_a = static_cast<long>(first.width) * first.height;
+        const long area_b = static_cast<long>(second.width) * second.height;
+        return area_a != area_b ? area_a > area_b : a < b;
     });
     RenderWorkers::shared().run(order_.size(), threads_, [&](std::size_t item, int) {
         GaugeUpdate& update = updates[order_[item]];
