@@ -100,7 +100,12 @@ bool parameters_enable_callouts(const char* parameters) {
     return hit != nullptr && param_number(hit + 1) == 1;
 }
 
+void release_callouts();
+
 void install_callouts(GaugeHeader* gauge, std::uintptr_t module_handle) {
+    // The callout state is module-wide: a second radio altimeter takes it
+    // over, and what the first one set up is released rather than lost.
+    release_callouts();
     callouts_enabled = parameters_enable_callouts(gauge->parameters) ? 1 : 0;
     if (callouts_enabled == 0) return;
     callout_module_handle = module_handle;

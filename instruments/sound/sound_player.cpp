@@ -168,6 +168,9 @@ void release_sound_device(platform::SoundDevice** device) {
 }
 
 void sound_slot_install(SoundSlot& slot, std::uint32_t wave_id, std::uintptr_t extra) {
+    // A slot is module-wide: a second placement of its gauge takes it over,
+    // and what the first one set up is released rather than lost.
+    sound_slot_release(slot);
     slot.module_handle = extra;
     slot.window = find_simulator_window();
     create_sound_device(slot.window, &slot.device);

@@ -133,3 +133,30 @@ TEST(SiblingPlacement, TheEhsiScriptAsFirstMet) {
 }
 
 }  // namespace
+
+// Gauges that sound keep their sound device and buffers module-wide: two
+// placements (callouts switched on), removed in either order, leave no
+// device or buffer behind, so panels that come and go do not pile them up.
+TEST(SiblingPlacement, NoSoundDeviceOrBufferOutlivesThePlacements) {
+    PanelHost host(quiet_host());
+    const std::size_t devices = host.sound_system().device_count();
+    const std::size_t buffers = host.sound_system().buffer_count();
+    std::size_t sounding = 0;
+    for (const std::string& module : robustness::module_names()) {
+        for (const std::string& gauge : gauge_names(module)) {
+            const std::string module_gauge = module + "!" + gauge;
+            SCOPED_TRACE(module_gauge);
+            for (bool first_goes_first : {true, false}) {
+                auto& first = host.place(module_gauge, {}, "s1", "a");
+                auto& second = host.place(module_gauge, {}, "s1", "b");
+                host.run_frames(1);
+                if (host.sound_system().buffer_count() > buffers) ++sounding;
+                host.remove(first_goes_first ? first : second);
+                host.remove(first_goes_first ? second : first);
+                EXPECT_EQ(host.sound_system().device_count(), devices);
+                EXPECT_EQ(host.sound_system().buffer_count(), buffers);
+            }
+        }
+    }
+    EXPECT_GT(sounding, 0u) << "no gauge made a sound buffer";
+}
