@@ -270,9 +270,6 @@ private:
     };
     static PixelBox opaque_box(cairo_surface_t* image);
     static PixelBox gauge_pixels(host::Size own, double shift_x, double shift_y, double scale_x, double scale_y);
-    // The first element that shows something else than when the gauge was
-    // last drawn (the element count when none); brings the record up to date
-    // and adds the boxes the changed elements covered and cover now to `damage`.
     // An update in two steps: the check finds what changed (on the calling
     // thread) and says whether the gauge must be drawn again, else sets
     // `changed`; the redraw draws it (on any thread) and says whether its
@@ -280,6 +277,9 @@ private:
     bool check_drawn(DrawnGauge& drawn, const cairo_matrix_t& to_target, const GaugeInstance& instance,
                      host::Box box, const Lighting& lighting, bool& changed);
     bool redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Lighting& lighting);
+    // The first element that shows something else than when the gauge was
+    // last drawn (the element count when none); brings the record up to date
+    // and adds the boxes the changed elements covered and cover now to `damage`.
     std::size_t first_change(DrawnGauge& drawn, const GaugeInstance& instance, int light_key, double scale_x,
                              double scale_y, double shift_x, double shift_y, PixelBox& damage);
     // The surface pixels an element may touch when drawn in its state under
