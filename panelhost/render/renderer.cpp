@@ -887,10 +887,11 @@ Renderer::PixelBox Renderer::opaque_box(cairo_surface_t* image) {
 
 void Renderer::blend_on(cairo_surface_t* surface, const PixelBox& clip) {
     cairo_surface_flush(surface);
-    blend().surface = surface;
-    blend().target = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
-    blend().stride = cairo_image_surface_get_stride(surface) / 4;
-    blend().clip = BlendBox{clip.x0, clip.y0, clip.x1, clip.y1};
+    Blend& mine = blend();
+    mine.surface = surface;
+    mine.target = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+    mine.stride = cairo_image_surface_get_stride(surface) / 4;
+    mine.clip = BlendBox{clip.x0, clip.y0, clip.x1, clip.y1};
 }
 
 void Renderer::PixelBox::add(const PixelBox& other) {

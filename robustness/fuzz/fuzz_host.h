@@ -6,12 +6,15 @@
 // input would spend the run in the dynamic loader.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "panelhost/bench/script.h"
 #include "panelhost/core/module.h"
 #include "panelhost/core/panel_host.h"
+#include "panelhost/core/parse.h"
 #include "panelhost/core/platform_services.h"
 #include "panelhost/sim/aircraft_model.h"
 #include "panelhost/sim/traffic.h"
@@ -44,6 +47,17 @@ inline const std::vector<std::string>& every_gauge() {
         return names;
     }();
     return gauges;
+}
+
+// A bench as the fuzz targets run it: a script may ask for a million frames,
+// so a `frame` runs at most 3, and `picture` writes nothing.
+inline void add_fuzz_bench_commands(panelhost::ScriptRunner& bench, panelhost::PanelHost& host) {
+    bench.add_command("frame", [&host](const std::vector<std::string>& words, const std::string&) {
+        if (words.size() > 1) throw panelhost::HostError("usage: frame [count]");
+        const long count = words.empty() ? 1 : panelhost::parse_integer(words[0], "frame count", 0, 1000000);
+        host.run_frames(static_cast<int>(std::min(count, 3L)));
+    });
+    bench.add_command("picture", [](const std::vector<std::string>&, const std::string&) {});
 }
 
 // Removes every placed gauge and empties the logs.

@@ -58,12 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::ostringstream out;
     panelhost::ScriptRunner bench(host, out);
-    bench.add_command("frame", [&host](const std::vector<std::string>& words, const std::string&) {
-        if (words.size() > 1) throw panelhost::HostError("usage: frame [count]");
-        const long count = words.empty() ? 1 : panelhost::parse_integer(words[0], "frame count", 0, 1000000);
-        host.run_frames(static_cast<int>(std::min(count, 3L)));
-    });
-    bench.add_command("picture", [](const std::vector<std::string>&, const std::string&) {});
+    robustness::add_fuzz_bench_commands(bench, host);
     panelhost::ScenarioPlayer player(scenario);
     std::size_t next_action = 0;
     try {

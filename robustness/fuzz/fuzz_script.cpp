@@ -13,12 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static robustness::HostBaseline baseline(host);
     std::ostringstream out;
     panelhost::ScriptRunner runner(host, out);
-    runner.add_command("frame", [&host](const std::vector<std::string>& words, const std::string&) {
-        if (words.size() > 1) throw panelhost::HostError("usage: frame [count]");
-        const long count = words.empty() ? 1 : panelhost::parse_integer(words[0], "frame count", 0, 1000000);
-        host.run_frames(static_cast<int>(std::min(count, 3L)));
-    });
-    runner.add_command("picture", [](const std::vector<std::string>&, const std::string&) {});
+    robustness::add_fuzz_bench_commands(runner, host);
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
     try {
         runner.run(script, "fuzz.bench");
