@@ -56,6 +56,12 @@ fi
 
 # Fontconfig's process-long allocations are not leaks of ours.
 export LSAN_OPTIONS="suppressions=$here/robustness/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Freed memory is held back 16 MB deep (not 256) and allocations keep five
+# frames of their stack (not 30): the bench dump makes many small objects,
+# and the allocator's bookkeeping was half of an execution (a use after free
+# within an input is still caught; a report shows fewer frames of where the
+# memory was made).
+export ASAN_OPTIONS="quarantine_size_mb=16:malloc_context_size=5${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 status=0
 table=()
 for target in "${targets[@]}"; do

@@ -3,29 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PANELHOST_WIDE_BLEND 1
 #endif
+
+// Every pixel is worked out with the same sums, one at a time or eight at a
+// time: the art's four neighbours of the sample mixed down the columns, then
+// across, by weights in 1/128 (floored at each step), laid OVER the pixel as
+// pixel * (255 - alpha) / 255 rounded. Neighbours outside the art are clear.
 
 namespace panelhost {
 namespace {
-
-// Two 8-bit channels a word apart, mixed by f/128.
-inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-    const std::uint32_t g = 128 - f;
-    const std::uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 7) & 0xFF00FFu;
-    const std::uint32_t ag = ((((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) >> 7) & 0xFF00FFu;
-    return rb | (ag << 8);
-}
-
-// dst * (255 - alpha) / 255 per channel, rounded.
-inline std::uint32_t fade(std::uint32_t d, std::uint32_t keep) {
-    std::uint32_t rb = (d & 0xFF00FFu) * keep + 0x800080u;
-    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-    std::uint32_t ag = ((d >> 8) & 0xFF00FFu) * keep + 0x800080u;
-    ag = ((ag + ((ag >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-    return rb | (ag << 8);
-}
 
 // The part [from, to) of a row's pixels x (centres x + 0.5) whose
 // coordinate start + step * (x + 0.5) lies in [low, high).
@@ -40,10 +29,159 @@ void narrow(double start, double step, double low, double high, double& from, do
     to = std::min(to, std::ceil(b) + 1);
 }
 
+struct Art {
+    const std::uint32_t* pixels;
+    int width, height, stride;
+};
+
+// One row's pixels [x_from, x_to), the first sampling the art at 16.16
+// fixed-point (u, v), each next one a step further.
+struct Row {
+    std::uint32_t* pixels;
+    int x_from, x_to;
+    std::int64_t u, v, step_u, step_v;
+};
+
+// The art's sample at (u, v) laid over `pixel`.
+void blend_pixel(std::uint32_t& pixel, std::int64_t u, std::int64_t v, const Art& art) {
+    const std::int64_t ui = u >> 16, vi = v >> 16;
+    if (ui < -1 || vi < -1 || ui >= art.width || vi >= art.height) return;
+    auto fetch = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= art.width || y >= art.height) return 0;
+        return art.pixels[y * art.stride + x];
+    };
+    const std::uint32_t p00 = fetch(ui, vi), p10 = fetch(ui + 1, vi);
+    const std::uint32_t p01 = fetch(ui, vi + 1), p11 = fetch(ui + 1, vi + 1);
+    if ((p00 | p10 | p01 | p11) == 0) return;
+    const auto fx = static_cast<std::uint32_t>(u >> 9) & 0x7Fu, gx = 128 - fx;
+    const auto fy = static_cast<std::uint32_t>(v >> 9) & 0x7Fu, gy = 128 - fy;
+    auto channel = [](std::uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; };
+    std::uint32_t sample[4];
+    for (int c = 0; c < 4; ++c) {
+        const std::uint32_t left = (channel(p00, 8 * c) * gy + channel(p01, 8 * c) * fy) >> 7;
+        const std::uint32_t right = (channel(p10, 8 * c) * gy + channel(p11, 8 * c) * fy) >> 7;
+        sample[c] = (left * gx + right * fx) >> 7;
+    }
+    const std::uint32_t keep = 255 - sample[3];
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const std::uint32_t kept = channel(pixel, 8 * c) * keep + 128;
+        out |= std::min<std::uint32_t>(255, sample[c] + ((kept + (kept >> 8)) >> 8)) << (8 * c);
+    }
+    pixel = out;
+}
+
+void blend_row(const Row& row, const Art& art) {
+    std::int64_t u = row.u, v = row.v;
+    for (int x = row.x_from; x < row.x_to; ++x, u += row.step_u, v += row.step_v) blend_pixel(row.pixels[x], u, v, art);
+}
+
+#if defined(PANELHOST_WIDE_BLEND)
+// Two pixels in each half of the registers, a channel in 16 bits: the four
+// neighbours mixed by the weights wx, wy, laid over `under`.
+__attribute__((target("avx2"), always_inline)) inline __m256i blend_pairs(__m256i p00, __m256i p10, __m256i p01,
+                                                                         __m256i p11, __m256i wx, __m256i wy,
+                                                                         __m256i under) {
+    const __m256i whole = _mm256_set1_epi16(128);
+    const __m256i gx = _mm256_sub_epi16(whole, wx), gy = _mm256_sub_epi16(whole, wy);
+    const __m256i left =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, gy), _mm256_mullo_epi16(p01, wy)), 7);
+    const __m256i right =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p10, gy), _mm256_mullo_epi16(p11, wy)), 7);
+    const __m256i sample =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, gx), _mm256_mullo_epi16(right, wx)), 7);
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sample, 0xFF), 0xFF);
+    __m256i kept = _mm256_add_epi16(_mm256_mullo_epi16(under, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)),
+                                    _mm256_set1_epi16(128));
+    kept = _mm256_srli_epi16(_mm256_add_epi16(kept, _mm256_srli_epi16(kept, 8)), 8);
+    return _mm256_add_epi16(sample, kept);
+}
+
+// Eight pixels at a time (the row's last few with the lanes past its end
+// left out) while their samples' offsets in the art fit 32 bits; else one
+// at a time.
+__attribute__((target("avx2"))) void blend_row_wide(const Row& row, const Art& art) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i seven_bits = _mm256_set1_epi32(0x7F);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi32(1), none = _mm256_set1_epi32(-1), two_before = _mm256_set1_epi32(-2);
+    const __m256i width = _mm256_set1_epi32(art.width), height = _mm256_set1_epi32(art.height);
+    const __m256i stride = _mm256_set1_epi32(art.stride);
+    const auto* top = reinterpret_cast<const int*>(art.pixels);
+    const int* bottom = top + art.stride;
+    // Samples between a pixel before the art and one after it (the row is
+    // narrowed to those), kept well inside 32 bits.
+    const std::int64_t low = -2 * 65536;
+    const std::int64_t high_u = (static_cast<std::int64_t>(art.width) + 2) * 65536;
+    const std::int64_t high_v = (static_cast<std::int64_t>(art.height) + 2) * 65536;
+    std::int64_t u = row.u, v = row.v;
+    for (int x = row.x_from; x < row.x_to; x += 8, u += 8 * row.step_u, v += 8 * row.step_v) {
+        const int count = std::min(8, row.x_to - x);
+        const std::int64_t u_last = u + (count - 1) * row.step_u, v_last = v + (count - 1) * row.step_v;
+        if (std::min(u, u_last) < low || std::min(v, v_last) < low || std::max(u, u_last) > high_u ||
+            std::max(v, v_last) > high_v) {
+            blend_row(Row{row.pixels, x, x + count, u, v, row.step_u, row.step_v}, art);
+            continue;
+        }
+        const __m256i active = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+        const __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
+                                            _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(row.step_u)), lanes));
+        const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
+                                            _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(row.step_v)), lanes));
+        const __m256i ui = _mm256_srai_epi32(uu, 16), vi = _mm256_srai_epi32(vv, 16);
+        // The pixels whose sample reaches the art (-1 <= ui < width, the same
+        // for vi), and which of their four neighbours lie in it: the others
+        // read as clear.
+        const __m256i sampled = _mm256_and_si256(
+            _mm256_and_si256(active, _mm256_and_si256(_mm256_cmpgt_epi32(ui, two_before), _mm256_cmpgt_epi32(width, ui))),
+            _mm256_and_si256(_mm256_cmpgt_epi32(vi, two_before), _mm256_cmpgt_epi32(height, vi)));
+        if (_mm256_testz_si256(sampled, sampled)) continue;
+        const __m256i left_in = _mm256_cmpgt_epi32(ui, none);
+        const __m256i right_in = _mm256_cmpgt_epi32(width, _mm256_add_epi32(ui, one));
+        const __m256i upper = _mm256_and_si256(sampled, _mm256_cmpgt_epi32(vi, none));
+        const __m256i lower = _mm256_and_si256(sampled, _mm256_cmpgt_epi32(height, _mm256_add_epi32(vi, one)));
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(vi, stride), ui);
+        const __m256i p00 = _mm256_mask_i32gather_epi32(zero, top, index, _mm256_and_si256(upper, left_in), 4);
+        const __m256i p10 = _mm256_mask_i32gather_epi32(zero, top + 1, index, _mm256_and_si256(upper, right_in), 4);
+        const __m256i p01 = _mm256_mask_i32gather_epi32(zero, bottom, index, _mm256_and_si256(lower, left_in), 4);
+        const __m256i p11 = _mm256_mask_i32gather_epi32(zero, bottom + 1, index, _mm256_and_si256(lower, right_in), 4);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
+        if (_mm256_testz_si256(any, any)) continue;  // nothing of the art here
+        // Each pixel's weights in all four of its channels.
+        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(uu, 9), seven_bits);
+        __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vv, 9), seven_bits);
+        fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+        fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+        int* pixels = reinterpret_cast<int*>(row.pixels + x);
+        const __m256i under = _mm256_maskload_epi32(pixels, active);
+        const __m256i low_pairs = blend_pairs(
+            _mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p01, zero),
+            _mm256_unpacklo_epi8(p11, zero), _mm256_unpacklo_epi32(fx, fx), _mm256_unpacklo_epi32(fy, fy),
+            _mm256_unpacklo_epi8(under, zero));
+        const __m256i high_pairs = blend_pairs(
+            _mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p01, zero),
+            _mm256_unpackhi_epi8(p11, zero), _mm256_unpackhi_epi32(fx, fx), _mm256_unpackhi_epi32(fy, fy),
+            _mm256_unpackhi_epi8(under, zero));
+        _mm256_maskstore_epi32(pixels, active, _mm256_packus_epi16(low_pairs, high_pairs));
+    }
+}
+
+bool wide_available() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#else
+void blend_row_wide(const Row& row, const Art& art) { blend_row(row, art); }
+bool wide_available() { return false; }
+#endif
+
 }  // namespace
 
+bool blend_has_wide_path() { return wide_available(); }
+
 void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox clip, const std::uint32_t* art,
-                           int art_width, int art_height, int art_stride, const cairo_matrix_t& to_art) {
+                           int art_width, int art_height, int art_stride, const cairo_matrix_t& to_art,
+                           BlendPath path) {
     const double values[] = {to_art.xx, to_art.yx, to_art.xy, to_art.yy, to_art.x0, to_art.y0};
     for (double value : values)
         if (!std::isfinite(value) || std::abs(value) > 1e6) return;
@@ -51,10 +189,10 @@ void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox cl
     constexpr double one = 65536.0;  // 16.16 fixed point
     const auto step_u = static_cast<std::int64_t>(std::llround(to_art.xx * one));
     const auto step_v = static_cast<std::int64_t>(std::llround(to_art.yx * one));
-    auto fetch = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
-        if (x < 0 || y < 0 || x >= art_width || y >= art_height) return 0;
-        return art[y * art_stride + x];
-    };
+    // Eight at a time while the art's offsets fit 32 bits.
+    const bool wide = path == BlendPath::best && wide_available() && art_width < 32000 && art_height < 32000 &&
+                      static_cast<std::int64_t>(art_stride) * (art_height + 2) < (std::int64_t{1} << 30);
+    const Art source{art, art_width, art_height, art_stride};
     for (int y = clip.y0; y < clip.y1; ++y) {
         // Sample positions (art pixel centres at +0.5): u = start_u + step * (x + 0.5).
         const double start_u = to_art.xy * (y + 0.5) + to_art.x0 - 0.5;
@@ -65,63 +203,15 @@ void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox cl
         if (!(from < to)) continue;
         const int x_from = static_cast<int>(from), x_to = static_cast<int>(to);
         // From the row's pixel 0, so that a pixel samples the same wherever the clip starts.
-        std::int64_t u = std::llround((start_u + to_art.xx * 0.5) * one) + step_u * x_from;
-        std::int64_t v = std::llround((start_v + to_art.yx * 0.5) * one) + step_v * x_from;
-        std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * target_stride;
-        for (int x = x_from; x < x_to; ++x, u += step_u, v += step_v) {
-            const std::int64_t ui = u >> 16, vi = v >> 16;
-            if (ui < -1 || vi < -1 || ui >= art_width || vi >= art_height) continue;
-            const auto fx = static_cast<std::uint32_t>(u >> 9) & 0x7Fu;
-            const auto fy = static_cast<std::uint32_t>(v >> 9) & 0x7Fu;
-            std::uint32_t p00, p10, p01, p11;
-            if (ui >= 0 && vi >= 0 && ui + 1 < art_width && vi + 1 < art_height) {
-                const std::uint32_t* s = art + vi * art_stride + ui;
-#if defined(__SSE2__)
-                // The same sums four channels at a time.
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), zero);
-                const __m128i bottom =
-                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + art_stride)), zero);
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(top, bottom), zero)) == 0xFFFF) continue;
-                const __m128i fy_lanes = _mm_set1_epi16(static_cast<short>(fy));
-                const __m128i gy_lanes = _mm_set1_epi16(static_cast<short>(128 - fy));
-                const __m128i column = _mm_srli_epi16(
-                    _mm_add_epi16(_mm_mullo_epi16(top, gy_lanes), _mm_mullo_epi16(bottom, fy_lanes)), 7);
-                const __m128i weights = _mm_set_epi16(static_cast<short>(fx), static_cast<short>(fx),
-                                                      static_cast<short>(fx), static_cast<short>(fx),
-                                                      static_cast<short>(128 - fx), static_cast<short>(128 - fx),
-                                                      static_cast<short>(128 - fx), static_cast<short>(128 - fx));
-                const __m128i weighted = _mm_mullo_epi16(column, weights);
-                const __m128i sample = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 7);
-                const std::uint32_t alpha = static_cast<std::uint32_t>(_mm_extract_epi16(sample, 3));
-                if (alpha == 0 && _mm_cvtsi128_si32(_mm_packus_epi16(sample, zero)) == 0) continue;
-                __m128i out = sample;
-                if (alpha != 255) {
-                    const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - alpha));
-                    __m128i under = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[x])), zero), keep);
-                    under = _mm_add_epi16(under, _mm_set1_epi16(128));
-                    under = _mm_srli_epi16(_mm_add_epi16(under, _mm_srli_epi16(under, 8)), 8);
-                    out = _mm_add_epi16(out, under);
-                }
-                row[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
-                continue;
-#else
-                p00 = s[0];
-                p10 = s[1];
-                p01 = s[art_stride];
-                p11 = s[art_stride + 1];
-#endif
-            } else {
-                p00 = fetch(ui, vi);
-                p10 = fetch(ui + 1, vi);
-                p01 = fetch(ui, vi + 1);
-                p11 = fetch(ui + 1, vi + 1);
-            }
-            if ((p00 | p10 | p01 | p11) == 0) continue;
-            const std::uint32_t s = mix(mix(p00, p10, fx), mix(p01, p11, fx), fy);
-            const std::uint32_t keep = 255 - (s >> 24);
-            row[x] = keep == 0 ? s : s + fade(row[x], keep);
-        }
+        const Row row{target + static_cast<std::ptrdiff_t>(y) * target_stride,
+                      x_from,
+                      x_to,
+                      std::llround((start_u + to_art.xx * 0.5) * one) + step_u * x_from,
+                      std::llround((start_v + to_art.yx * 0.5) * one) + step_v * x_from,
+                      step_u,
+                      step_v};
+        if (wide) blend_row_wide(row, source);
+        else blend_row(row, source);
     }
 }
 

@@ -14,9 +14,16 @@ struct BlendBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1) of the target
 };
 
+// How the pixels are worked out: `best` eight at a time where the processor
+// can, `one_by_one` one at a time; both give the same pixels.
+enum class BlendPath { best, one_by_one };
+
 // `to_art` takes target pixel coordinates to art pixel coordinates (pixel
 // centres at +0.5 on both sides). Draws nothing when the map is not finite.
 void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox clip, const std::uint32_t* art,
-                           int art_width, int art_height, int art_stride, const cairo_matrix_t& to_art);
+                           int art_width, int art_height, int art_stride, const cairo_matrix_t& to_art,
+                           BlendPath path = BlendPath::best);
+// Whether `best` works eight pixels at a time on this processor.
+bool blend_has_wide_path();
 
 }  // namespace panelhost

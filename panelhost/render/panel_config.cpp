@@ -16,6 +16,7 @@
 #include "panelhost/core/parse.h"
 #include "panelhost/render/panel_bitmap.h"
 #include "panelhost/render/panel_files.h"
+#include "panelhost/render/pixel_view.h"
 
 namespace panelhost {
 namespace {
@@ -900,25 +901,6 @@ bool contains(const host::Box& outer, const host::Box& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
 }
-
-// A pixman view of a Cairo image surface's pixels (null for none).
-struct PixelView {
-    pixman_image_t* image = nullptr;
-    // The surface's pending drawing is flushed first unless `flushed` says it was.
-    explicit PixelView(cairo_surface_t* surface, bool flushed = false) {
-        if (surface == nullptr) return;
-        if (!flushed) cairo_surface_flush(surface);
-        image = pixman_image_create_bits(
-            PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
-            reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
-            cairo_image_surface_get_stride(surface));
-    }
-    ~PixelView() {
-        if (image) pixman_image_unref(image);
-    }
-    PixelView(const PixelView&) = delete;
-    PixelView& operator=(const PixelView&) = delete;
-};
 
 host::Box intersect(const host::Box& a, const host::Box& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);

@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "panelhost/core/module.h"
 #include "panelhost/render/affine_blend.h"
+#include "panelhost/render/pixel_view.h"
 #include "platform/resources.h"
 
 namespace panelhost {
@@ -430,6 +432,80 @@ const PanelFonts& panel_fonts() {
 
 }  // namespace
 
+// What one element showed when its gauge was last drawn.
+struct Renderer::DrawnElement {
+    const host::ElementHeader* element = nullptr;
+    host::ElementKind kind{};
+    std::uint32_t image_id = 0, image_flags = 0, image_drawn = 0;
+    bool hidden = false, has_image = false;
+    double x = 0, y = 0, angle = 0, rotation = 0, offset_x = 0, offset_y = 0;
+    std::uint32_t text_colour = 0, background_colour = 0;
+    std::uint64_t operations = 0;  // drawing calls into its drawing context, if it has one
+    bool operator==(const DrawnElement&) const = default;
+};
+
+// A placed gauge as last drawn, on its own surface at the target's pixels,
+// over a kept drawing of its first `base_count` elements.
+struct Renderer::DrawnGauge {
+    Image surface;
+    Image base;
+    std::size_t base_count = 0;
+    std::vector<DrawnElement> elements;
+    std::vector<std::string> texts;
+    std::vector<PixelBox> boxes;  // per element, the surface pixels it covers as drawn
+    int light_key = -1;
+    std::uintptr_t resource_handle = 0;  // whose bitmaps
+    double scale_x = 0, scale_y = 0, shift_x = 0, shift_y = 0;
+    host::Box box{};          // on the target, whole pixels
+    PixelBox damage;          // what the last update drew again, surface pixels
+    // The static layers grow only once the elements above them have stood
+    // still for a while: a gauge whose first change moves about from frame
+    // to frame would otherwise draw them again every frame.
+    std::size_t quiet_from = 0;  // the lowest first change since the base last changed
+    int quiet_updates = 0;
+    bool base_settled = false;   // the base has been cut at a change once
+    // The fixed art above every moving element (glass, bezels), drawn once
+    // into its own layer: elements from `overlay_from` on.
+    Image overlay;
+    // What the gauge drew itself, filtered down to the target's size.
+    struct DrawingCopy {
+        Image image;
+        std::uint64_t operations = 0;  // the drawing calls the gauge had made
+        double scale_x = 0, scale_y = 0;
+    };
+    std::map<const host::ElementHeader*, DrawingCopy> drawings;
+    // Its strings as last drawn on the target's pixels, with what they showed.
+    struct TextCopy {
+        Image image;
+        int x = 0, y = 0;  // its corner on the target
+        std::string text;
+        std::uint32_t image_flags = 0, text_colour = 0, background_colour = 0;
+        Light light = Light::day;
+        cairo_matrix_t to_target{};
+        bool operator==(const TextCopy& other) const {
+            return text == other.text && image_flags == other.image_flags && text_colour == other.text_colour &&
+                   background_colour == other.background_colour && light == other.light &&
+                   std::memcmp(&to_target, &other.to_target, sizeof to_target) == 0;
+        }
+    };
+    std::map<const host::ElementHeader*, TextCopy> texts_drawn;
+    std::size_t overlay_from = 0;
+    PixelBox overlay_box;        // where the overlay has any pixels
+    bool overlay_valid = false;
+    bool valid = false;          // the record, the base and the surface stand for what was drawn
+    bool redraw_moving = false;  // draw the moving layers again where they lie
+    unsigned long batch = 0;     // the last batch of updates it was in
+    // What the check of an update found, for drawing the gauge again.
+    struct Pending {
+        std::size_t first = 0, count = 0;  // the first changed element, of how many
+        bool had_record = false, moved = false;
+        host::Size own{};
+        double shift_x = 0, shift_y = 0, scale_x = 1, scale_y = 1;  // of the gauge on its surface
+        int width = 0, height = 0;                                   // of the surface
+        PixelBox damage;
+    } pending;
+};
+
 Renderer::Renderer() : blends_(static_cast<std::size_t>(RenderWorkers::shared().lanes())) {
     const PanelFonts& fonts = panel_fonts();
     font_map_ = fonts.map;
@@ -459,6 +535,82 @@ std::string Renderer::font_file(const std::string& family) const {
     return file;
 }
 
+bool Renderer::blend_onto_kept(cairo_t* cr, cairo_surface_t* art, double scale_x, double scale_y, double x,
+                               double y) {
+    if (blend().target == nullptr || cairo_get_target(cr) != blend().surface) return false;
+    cairo_matrix_t to_art;
+    cairo_get_matrix(cr, &to_art);
+    if (cairo_matrix_invert(&to_art) != CAIRO_STATUS_SUCCESS) return true;  // flattened: nothing shows
+    cairo_matrix_t user_to_art;
+    cairo_matrix_init_scale(&user_to_art, scale_x, scale_y);
+    cairo_matrix_translate(&user_to_art, -x, -y);
+    cairo_matrix_multiply(&to_art, &to_art, &user_to_art);
+    cairo_surface_flush(art);
+    cairo_surface_flush(blend().surface);
+    blend_affine_bilinear(blend().target, blend().stride, blend().clip,
+                          reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(art)),
+                          cairo_image_surface_get_width(art), cairo_image_surface_get_height(art),
+                          cairo_image_surface_get_stride(art) / 4, to_art);
+    cairo_surface_mark_dirty(blend().surface);
+    return true;
+}
+
+bool Renderer::composite_onto_kept(cairo_t* cr, cairo_surface_t* art, int x, int y, cairo_surface_t* mask, int mask_x,
+                                   int mask_y) {
+    if (blend().target == nullptr || cairo_get_target(cr) != blend().surface) return false;
+    const BlendBox& clip = blend().clip;
+    int x0 = std::max(clip.x0, x), y0 = std::max(clip.y0, y);
+    int x1 = std::min<std::int64_t>(clip.x1, std::int64_t{x} + cairo_image_surface_get_width(art));
+    int y1 = std::min<std::int64_t>(clip.y1, std::int64_t{y} + cairo_image_surface_get_height(art));
+    if (mask != nullptr) {
+        x0 = std::max(x0, mask_x);
+        y0 = std::max(y0, mask_y);
+        x1 = std::min<std::int64_t>(x1, std::int64_t{mask_x} + cairo_image_surface_get_width(mask));
+        y1 = std::min<std::int64_t>(y1, std::int64_t{mask_y} + cairo_image_surface_get_height(mask));
+    }
+    if (x0 >= x1 || y0 >= y1) return true;
+    cairo_surface_flush(blend().surface);
+    const PixelView target(blend().surface, true), source(art, true);
+    const PixelView through(mask, true);
+    pixman_image_composite32(PIXMAN_OP_OVER, source.image, through.image, target.image, x0 - x, y0 - y,
+                             x0 - mask_x, y0 - mask_y, x0, y0, x1 - x0, y1 - y0);
+    cairo_surface_mark_dirty_rectangle(blend().surface, x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+bool Renderer::blend_drawing(cairo_t* cr, const host::ElementHeader* element,
+                             const platform::drawing::DrawingContext& context, cairo_surface_t* pixels, double x,
+                             double y) {
+    if (blend().target == nullptr || blend().gauge == nullptr) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double scale_x = std::hypot(m.xx, m.yx), scale_y = std::hypot(m.xy, m.yy);
+    // Sampled bilinearly as it stands while it shrinks by less than a
+    // quarter (as Cairo's good filter does); shrunk more, from a copy
+    // filtered down to about the target's size, made again when the gauge
+    // has drawn since.
+    if (scale_x >= 0.75 && scale_y >= 0.75) return blend_onto_kept(cr, pixels, 1.0, 1.0, x, y);
+    const double kept_x = std::round(scale_x * 256) / 256, kept_y = std::round(scale_y * 256) / 256;
+    if (!(kept_x > 0 && kept_y > 0)) return false;
+    const int width = std::max(1, static_cast<int>(std::ceil(context.width * kept_x)));
+    const int height = std::max(1, static_cast<int>(std::ceil(context.height * kept_y)));
+    DrawnGauge::DrawingCopy& copy = blend().gauge->drawings[element];
+    if (copy.image.empty() || copy.operations != context.operations || copy.scale_x != kept_x ||
+        copy.scale_y != kept_y || copy.image.width() != width || copy.image.height() != height) {
+        copy.image = Image(width, height);
+        cairo_t* copy_cr = cairo_create(copy.image.surface());
+        cairo_scale(copy_cr, kept_x, kept_y);
+        cairo_set_source_surface(copy_cr, pixels, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(copy_cr), CAIRO_FILTER_GOOD);
+        cairo_paint(copy_cr);
+        cairo_destroy(copy_cr);
+        copy.operations = context.operations;
+        copy.scale_x = kept_x;
+        copy.scale_y = kept_y;
+    }
+    return blend_onto_kept(cr, copy.image.surface(), kept_x, kept_y, x, y);
+}
+
 void Renderer::paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id, Light light, double x, double y,
                             std::uint32_t image_flags, bool fixed) {
     cairo_surface_t* plain = bitmaps_.get(handle, id, Light::day);
@@ -479,6 +631,7 @@ void Renderer::paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id
         const double pixel_x = std::floor(left), pixel_y = std::floor(top);
         cairo_surface_t* art = bitmaps_.placed(handle, id, light, m.xx, m.yy, left - pixel_x, top - pixel_y);
         if (art == nullptr) return;
+        if (composite_onto_kept(cr, art, static_cast<int>(pixel_x), static_cast<int>(pixel_y))) return;
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_source_surface(cr, art, pixel_x, pixel_y);
@@ -499,23 +652,7 @@ void Renderer::paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_fill(cr);
     }
-    if (blend().target != nullptr && cairo_get_target(cr) == blend().surface) {
-        // Drawing a kept gauge: straight onto its pixels.
-        cairo_matrix_t to_art = m;
-        if (cairo_matrix_invert(&to_art) != CAIRO_STATUS_SUCCESS) return;
-        cairo_matrix_t user_to_art;
-        cairo_matrix_init_scale(&user_to_art, art.scale_x, art.scale_y);
-        cairo_matrix_translate(&user_to_art, -x, -y);
-        cairo_matrix_multiply(&to_art, &to_art, &user_to_art);
-        cairo_surface_flush(art.surface);
-        cairo_surface_flush(blend().surface);
-        blend_affine_bilinear(blend().target, blend().stride, blend().clip,
-                              reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(art.surface)),
-                              cairo_image_surface_get_width(art.surface), cairo_image_surface_get_height(art.surface),
-                              cairo_image_surface_get_stride(art.surface) / 4, to_art);
-        cairo_surface_mark_dirty(blend().surface);
-        return;
-    }
+    if (blend_onto_kept(cr, art.surface, art.scale_x, art.scale_y, x, y)) return;
     // Painted rather than filled: the art ends where its pixels end (its
     // edges sampled against nothing), which composites in one pass.
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(art.surface);
@@ -557,8 +694,10 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                 cairo_surface_t* pixels = cairo_image_surface_create_for_data(
                     drawn->pixels, CAIRO_FORMAT_ARGB32, static_cast<int>(drawn->width),
                     static_cast<int>(drawn->height), static_cast<int>(drawn->stride));
-                cairo_set_source_surface(cr, pixels, x, y);
-                cairo_paint(cr);
+                if (!blend_drawing(cr, element, *drawn, pixels, x, y)) {
+                    cairo_set_source_surface(cr, pixels, x, y);
+                    cairo_paint(cr);
+                }
                 cairo_surface_destroy(pixels);
             }
             break;
@@ -648,6 +787,9 @@ void Renderer::draw_element(cairo_t* cr, host::ElementHeader* element, const Ele
                     cairo_set_source_rgb(cr, 0, 0, 0);
                     cairo_mask_surface(cr, window, mask_x, mask_y);
                 }
+                if (composite_onto_kept(cr, art, static_cast<int>(pixel_x), static_cast<int>(pixel_y), window,
+                                        static_cast<int>(mask_x), static_cast<int>(mask_y)))
+                    break;
                 cairo_set_source_surface(cr, art, pixel_x, pixel_y);
                 cairo_mask_surface(cr, window, mask_x, mask_y);
                 break;
@@ -705,6 +847,47 @@ double Renderer::font_scale(const PangoFontDescription* font) {
 }
 
 void Renderer::draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light) {
+    if (!draw_kept_string(cr, string, state, light)) lay_out_string(cr, string, state, light);
+}
+
+bool Renderer::draw_kept_string(cairo_t* cr, const host::StringElement& string, const ElementState& state,
+                                Light light) {
+    // Kept when it lands upright and keeps to its box; the element's own
+    // fields (place, size, font, flags) belong to the gauge's code and stay.
+    if (blend().gauge == nullptr || cairo_get_target(cr) != blend().surface) return false;
+    if ((string.draw_flags & text_no_clip) != 0 || string.size.width <= 0 || string.size.height <= 0) return false;
+    DrawnGauge::TextCopy now;
+    cairo_get_matrix(cr, &now.to_target);
+    const cairo_matrix_t& m = now.to_target;
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+    const double left = m.xx * string.header.position.x + m.x0, top = m.yy * string.header.position.y + m.y0;
+    const double right = left + m.xx * string.size.width, bottom = top + m.yy * string.size.height;
+    if (!(std::abs(left) < coordinate_limit && std::abs(top) < coordinate_limit && right - left < largest_picture_side &&
+          bottom - top < largest_picture_side))
+        return false;
+    now.x = static_cast<int>(std::floor(left));
+    now.y = static_cast<int>(std::floor(top));
+    now.text = state.text;
+    now.image_flags = state.image_flags;
+    now.text_colour = string.text_colour;
+    now.background_colour = string.background_colour;
+    now.light = light;
+    DrawnGauge::TextCopy& kept = blend().gauge->texts_drawn[&string.header];
+    if (kept.image.empty() || !(kept == now)) {
+        now.image = Image(std::max(1, static_cast<int>(std::ceil(right)) - now.x),
+                          std::max(1, static_cast<int>(std::ceil(bottom)) - now.y));
+        cairo_t* text_cr = cairo_create(now.image.surface());
+        cairo_translate(text_cr, -now.x, -now.y);
+        cairo_transform(text_cr, &m);
+        lay_out_string(text_cr, string, state, light);
+        cairo_destroy(text_cr);
+        kept = std::move(now);
+    }
+    composite_onto_kept(cr, kept.image.surface(), kept.x, kept.y);
+    return true;
+}
+
+void Renderer::lay_out_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light) {
     const double box_x = string.header.position.x;
     const double box_y = string.header.position.y;
     const double width = string.size.width;
@@ -795,58 +978,6 @@ host::Size gauge_pixel_size(const GaugeInstance& instance) {
 void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, const Lighting& lighting) {
     draw_gauge(cr, instance, instance.placement(), lighting);
 }
-
-// What one element showed when its gauge was last drawn.
-struct Renderer::DrawnElement {
-    const host::ElementHeader* element = nullptr;
-    host::ElementKind kind{};
-    std::uint32_t image_id = 0, image_flags = 0, image_drawn = 0;
-    bool hidden = false, has_image = false;
-    double x = 0, y = 0, angle = 0, rotation = 0, offset_x = 0, offset_y = 0;
-    std::uint32_t text_colour = 0, background_colour = 0;
-    std::uint64_t operations = 0;  // drawing calls into its drawing context, if it has one
-    bool operator==(const DrawnElement&) const = default;
-};
-
-// A placed gauge as last drawn, on its own surface at the target's pixels,
-// over a kept drawing of its first `base_count` elements.
-struct Renderer::DrawnGauge {
-    Image surface;
-    Image base;
-    std::size_t base_count = 0;
-    std::vector<DrawnElement> elements;
-    std::vector<std::string> texts;
-    std::vector<PixelBox> boxes;  // per element, the surface pixels it covers as drawn
-    int light_key = -1;
-    std::uintptr_t resource_handle = 0;  // whose bitmaps
-    double scale_x = 0, scale_y = 0, shift_x = 0, shift_y = 0;
-    host::Box box{};          // on the target, whole pixels
-    PixelBox damage;          // what the last update drew again, surface pixels
-    // The static layers grow only once the elements above them have stood
-    // still for a while: a gauge whose first change moves about from frame
-    // to frame would otherwise draw them again every frame.
-    std::size_t quiet_from = 0;  // the lowest first change since the base last changed
-    int quiet_updates = 0;
-    bool base_settled = false;   // the base has been cut at a change once
-    // The fixed art above every moving element (glass, bezels), drawn once
-    // into its own layer: elements from `overlay_from` on.
-    Image overlay;
-    std::size_t overlay_from = 0;
-    PixelBox overlay_box;        // where the overlay has any pixels
-    bool overlay_valid = false;
-    bool valid = false;          // the record, the base and the surface stand for what was drawn
-    bool redraw_moving = false;  // draw the moving layers again where they lie
-    unsigned long batch = 0;     // the last batch of updates it was in
-    // What the check of an update found, for drawing the gauge again.
-    struct Pending {
-        std::size_t first = 0, count = 0;  // the first changed element, of how many
-        bool had_record = false, moved = false;
-        host::Size own{};
-        double shift_x = 0, shift_y = 0, scale_x = 1, scale_y = 1;  // of the gauge on its surface
-        int width = 0, height = 0;                                   // of the surface
-        PixelBox damage;
-    } pending;
-};
 
 namespace {
 // Whether an element may show something else from frame to frame: anything
@@ -1329,19 +1460,21 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
 
     // The moving layers over a copy of the static ones, inside the damage
     // (on whole pixels, which composites fastest).
+    {
+        const PixelView target(drawn.surface.surface()), base(drawn.base.surface(), true);
+        pixman_image_composite32(PIXMAN_OP_SRC, base.image, nullptr, target.image, damage.x0, damage.y0, 0, 0,
+                                 damage.x0, damage.y0, damage.x1 - damage.x0, damage.y1 - damage.y0);
+    }
+    cairo_surface_mark_dirty(drawn.surface.surface());
+    const PixelBox clip{std::max(damage.x0, inside.x0), std::max(damage.y0, inside.y0), std::min(damage.x1, inside.x1),
+                        std::min(damage.y1, inside.y1)};
     cairo_t* own_cr = cairo_create(drawn.surface.surface());
-    cairo_rectangle(own_cr, damage.x0, damage.y0, damage.x1 - damage.x0, damage.y1 - damage.y0);
-    cairo_clip(own_cr);
-    cairo_set_operator(own_cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(own_cr, drawn.base.surface(), 0, 0);
-    cairo_paint(own_cr);
-    cairo_set_operator(own_cr, CAIRO_OPERATOR_OVER);
-    cairo_rectangle(own_cr, inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
+    cairo_rectangle(own_cr, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
     cairo_clip(own_cr);
     cairo_translate(own_cr, shift_x, shift_y);
     cairo_scale(own_cr, target_scale_x, target_scale_y);
-    blend_on(drawn.surface.surface(), PixelBox{std::max(damage.x0, inside.x0), std::max(damage.y0, inside.y0),
-                                               std::min(damage.x1, inside.x1), std::min(damage.y1, inside.y1)});
+    blend_on(drawn.surface.surface(), clip);
+    blend().gauge = &drawn;
     for (std::size_t i = drawn.base_count; i < drawn.overlay_from; ++i) {
         host::ElementHeader* element = picture.elements[i];
         const ElementState& state = picture.states[i];
@@ -1352,15 +1485,15 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
         cairo_restore(own_cr);
     }
     blend() = {};
-    if (drawn.overlay_box.meets(damage)) {
-        cairo_identity_matrix(own_cr);
-        cairo_rectangle(own_cr, drawn.overlay_box.x0, drawn.overlay_box.y0, drawn.overlay_box.x1 - drawn.overlay_box.x0,
-                        drawn.overlay_box.y1 - drawn.overlay_box.y0);
-        cairo_clip(own_cr);
-        cairo_set_source_surface(own_cr, drawn.overlay.surface(), 0, 0);
-        cairo_paint(own_cr);
-    }
     cairo_destroy(own_cr);
+    const PixelBox over{std::max(clip.x0, drawn.overlay_box.x0), std::max(clip.y0, drawn.overlay_box.y0),
+                        std::min(clip.x1, drawn.overlay_box.x1), std::min(clip.y1, drawn.overlay_box.y1)};
+    if (!over.empty()) {
+        const PixelView target(drawn.surface.surface()), overlay(drawn.overlay.surface(), true);
+        pixman_image_composite32(PIXMAN_OP_OVER, overlay.image, nullptr, target.image, over.x0, over.y0, 0, 0,
+                                 over.x0, over.y0, over.x1 - over.x0, over.y1 - over.y0);
+        cairo_surface_mark_dirty(drawn.surface.surface());
+    }
     return true;
 }
 

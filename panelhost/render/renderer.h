@@ -290,9 +290,27 @@ private:
     // may be kept placed on the target's pixels).
     void paint_bitmap(cairo_t* cr, std::uintptr_t handle, std::uint32_t id, Light light, double x, double y,
                       std::uint32_t image_flags, bool fixed = false);
+    // Lays art (drawn at `scale` times the size of the user space it covers,
+    // its corner at x, y) straight onto the pixels of the kept gauge being
+    // drawn, when `cr` draws one; false otherwise.
+    bool blend_onto_kept(cairo_t* cr, cairo_surface_t* art, double scale_x, double scale_y, double x, double y);
+    // Composites art (its corner on whole pixel x, y of the target) over the
+    // kept gauge being drawn, inside the clip, through `mask` (its corner
+    // on mask_x, mask_y) when given, with pixman: a Cairo paint takes
+    // references on the art, which every render lane shares. False when `cr`
+    // draws no kept gauge.
+    bool composite_onto_kept(cairo_t* cr, cairo_surface_t* art, int x, int y, cairo_surface_t* mask = nullptr,
+                             int mask_x = 0, int mask_y = 0);
+    // The same for what a gauge drew itself (its drawing context's pixels).
+    bool blend_drawing(cairo_t* cr, const host::ElementHeader* element,
+                       const platform::drawing::DrawingContext& context, cairo_surface_t* pixels, double x, double y);
     void draw_element(cairo_t* cr, host::ElementHeader* element, const ElementState& state,
                       std::uintptr_t handle, const Lighting& lighting);
     void draw_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light);
+    // A string drawn onto the kept gauge being drawn from its kept picture,
+    // made again when anything it shows changed; false when it cannot be kept.
+    bool draw_kept_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light);
+    void lay_out_string(cairo_t* cr, const host::StringElement& string, const ElementState& state, Light light);
     // Font size per pixel of box height for a font (family, weight).
     double font_scale(const PangoFontDescription* font);
 
@@ -303,6 +321,7 @@ private:
         std::uint32_t* target = nullptr;
         int stride = 0;
         BlendBox clip;
+        DrawnGauge* gauge = nullptr;  // whose moving layers are being drawn (its kept copies)
     };
     void blend_on(cairo_surface_t* surface, const PixelBox& clip);
     // The current thread's (each lane of the render workers draws its own gauges).

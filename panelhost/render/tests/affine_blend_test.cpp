@@ -106,6 +106,41 @@ TEST(AffineBlendTest, DrawingInPartsGivesTheSamePixelsAsDrawingWhole) {
     EXPECT_EQ(largest_difference(parts, whole), 0);
 }
 
+// Eight pixels at a time and one by one give the same pixels: thin needles
+// (rows shorter than eight), wide cards, art smaller than a pixel's
+// neighbourhood, turned and scaled, over a translucent picture, with clips
+// that end anywhere.
+TEST(AffineBlendTest, EightAtATimeGivesThePixelsOfOneByOne) {
+    if (!blend_has_wide_path()) GTEST_SKIP() << "this processor works one pixel at a time only";
+    struct Case {
+        int width, height;
+        double degrees, scale;
+        BlendBox clip;
+    };
+    const Case cases[] = {{3, 40, 33, 1.0, {0, 0, 100, 100}},     {7, 60, 118, 0.9, {5, 3, 97, 99}},
+                          {24, 80, -71, 1.2, {0, 0, 100, 100}},   {64, 64, 17, 1.0, {13, 7, 61, 90}},
+                          {90, 90, 200, 1.05, {0, 0, 100, 100}},  {1, 1, 45, 3.0, {0, 0, 100, 100}},
+                          {2, 2, 0, 1.0, {40, 40, 61, 61}},       {50, 9, 90, 0.5, {0, 0, 100, 100}}};
+    for (const Case& c : cases) {
+        const Image art = rings(std::max(c.width, c.height));
+        cairo_matrix_t to_art;
+        cairo_matrix_init_translate(&to_art, 50.3, 49.6);
+        cairo_matrix_rotate(&to_art, c.degrees * std::numbers::pi / 180);
+        cairo_matrix_scale(&to_art, c.scale, c.scale);
+        cairo_matrix_translate(&to_art, -c.width / 2.0, -c.height / 2.0);
+        ASSERT_EQ(cairo_matrix_invert(&to_art), CAIRO_STATUS_SUCCESS);
+        Image wide = background(100, 100), single = background(100, 100);
+        const int stride = cairo_image_surface_get_stride(wide.surface()) / 4;
+        const int art_stride = cairo_image_surface_get_stride(art.surface()) / 4;
+        blend_affine_bilinear(pixels(wide), stride, c.clip, pixels(art), c.width, c.height, art_stride, to_art,
+                              BlendPath::best);
+        blend_affine_bilinear(pixels(single), stride, c.clip, pixels(art), c.width, c.height, art_stride, to_art,
+                              BlendPath::one_by_one);
+        EXPECT_EQ(largest_difference(wide, single), 0) << c.width << "x" << c.height << " at " << c.degrees;
+        EXPECT_GT(largest_difference(wide, background(100, 100)), 0) << "nothing drawn";
+    }
+}
+
 TEST(AffineBlendTest, MapsThatAreNotNumbersOrOutOfRangeDrawNothing) {
     const Image art = rings(16);
     const double nan = std::nan("");
