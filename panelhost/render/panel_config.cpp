@@ -923,6 +923,7 @@ struct Panel::LastFrame {
     struct Drawn {
         host::Box box{};
         cairo_surface_t* pixels = nullptr;
+        host::Box solid{};  // where its pixels are all opaque
     };
     std::vector<std::vector<Drawn>> drawn;  // per window, per gauge: its kept drawing this frame
     std::vector<Renderer::GaugeUpdate> updates;  // every shown gauge, window by window
@@ -1025,7 +1026,8 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
         const GaugeInstance& instance = *updates[i].instance;
         const std::optional<host::Box> drawn = renderer.damage_box(instance);
         if (drawn)
-            last.drawn[update_windows[i]].push_back({*renderer.drawn_box(instance), renderer.drawn_surface(instance)});
+            last.drawn[update_windows[i]].push_back(
+                {*renderer.drawn_box(instance), renderer.drawn_surface(instance), *renderer.solid_box(instance)});
         if (!drawn) {
             kept = kept && !updates[i].changed;  // unchanged and not kept: it has no size to draw
         } else if (updates[i].changed && drawn->width > 0 && drawn->height > 0) {
@@ -1098,16 +1100,27 @@ void Panel::compose_band(host::Box band, cairo_surface_t* picture, const std::ve
     for (const host::Box& changed : damage) {
         const host::Box area = intersect(changed, band);
         if (area.width <= 0 || area.height <= 0) continue;
-        // Nothing below the highest opaque background over the whole box shows:
-        // that one is copied in, and what lies under it is left out.
-        std::size_t bottom = 0;  // the lowest window composed
-        bool covered = false;    // its background is opaque all over the box
-        for (std::size_t level = order.size(); level-- > 0;) {
+        // Nothing below the highest gauge or window background that is opaque
+        // over the whole box shows: that one is copied in, and what lies
+        // under it is left out.
+        std::size_t bottom = 0;      // the lowest window composed
+        bool covered = false;        // something in it is opaque all over the box
+        std::size_t first = 0;       // its lowest gauge composed
+        bool gauge_covers = false;   // that gauge is opaque all over the box (else the background is)
+        for (std::size_t level = order.size(); level-- > 0 && !covered;) {
+            if (!shown(order[level])) continue;
+            const auto& gauges = last.drawn[static_cast<std::size_t>(order[level] - windows_.data())];
+            for (std::size_t k = gauges.size(); k-- > 0;)
+                if (gauges[k].pixels != nullptr && contains(gauges[k].solid, area)) {
+                    bottom = level;
+                    first = k;
+                    covered = gauge_covers = true;
+                    break;
+                }
             const WindowBackdrop& backdrop = backdrop_of(order[level]);
-            if (shown(order[level]) && !backdrop.image.empty() && backdrop.opaque && contains(backdrop.box, area)) {
+            if (!covered && !backdrop.image.empty() && backdrop.opaque && contains(backdrop.box, area)) {
                 bottom = level;
                 covered = true;
-                break;
             }
         }
         if (!covered)
@@ -1120,18 +1133,22 @@ void Panel::compose_band(host::Box band, cairo_surface_t* picture, const std::ve
             if (backdrop.image.empty()) continue;
             const host::Box under = intersect(area, backdrop.box);
             if (under.width <= 0 || under.height <= 0) continue;
-            {
+            const bool from_gauge = gauge_covers && level == bottom;
+            if (!from_gauge) {
                 const PixelView view(backdrop.image.surface(), true);
                 pixman_image_composite32(covered && level == bottom ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, view.image,
                                          nullptr, target.image, under.x - backdrop.box.x, under.y - backdrop.box.y, 0,
                                          0, under.x, under.y, under.width, under.height);
             }
-            for (const LastFrame::Drawn& drawn : last.drawn[static_cast<std::size_t>(window - windows_.data())]) {
+            const auto& gauges = last.drawn[static_cast<std::size_t>(window - windows_.data())];
+            for (std::size_t k = from_gauge ? first : 0; k < gauges.size(); ++k) {
+                const LastFrame::Drawn& drawn = gauges[k];
                 const host::Box over = intersect(under, drawn.box);
                 if (over.width <= 0 || over.height <= 0 || drawn.pixels == nullptr) continue;
                 const PixelView view(drawn.pixels, true);
-                pixman_image_composite32(PIXMAN_OP_OVER, view.image, nullptr, target.image, over.x - drawn.box.x,
-                                         over.y - drawn.box.y, 0, 0, over.x, over.y, over.width, over.height);
+                pixman_image_composite32(from_gauge && k == first ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, view.image,
+                                         nullptr, target.image, over.x - drawn.box.x, over.y - drawn.box.y, 0, 0,
+                                         over.x, over.y, over.width, over.height);
             }
         }
     }

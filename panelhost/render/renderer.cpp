@@ -491,6 +491,7 @@ struct Renderer::DrawnGauge {
     std::map<const host::ElementHeader*, TextCopy> texts_drawn;
     std::size_t overlay_from = 0;
     PixelBox overlay_box;        // where the overlay has any pixels
+    PixelBox base_solid, solid;  // where the base, and the kept drawing, are opaque all over
     bool overlay_valid = false;
     bool valid = false;          // the record, the base and the surface stand for what was drawn
     bool redraw_moving = false;  // draw the moving layers again where they lie
@@ -996,6 +997,57 @@ Renderer::PixelBox Renderer::gauge_pixels(host::Size own, double shift_x, double
             static_cast<int>(std::lround(shift_y + own.height * scale_y))};
 }
 
+// A box of an image's pixels that are all opaque: of the rows through the
+// middle, the run of opaque pixels through the middle column each has, cut
+// to the rows that keep the most of them.
+Renderer::PixelBox Renderer::solid_box(cairo_surface_t* image) {
+    cairo_surface_flush(image);
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    if (width <= 0 || height <= 0) return {};
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int middle_x = width / 2, middle_y = height / 2;
+    auto opaque = [](std::uint32_t pixel) { return (pixel >> 24) == 0xFF; };
+    std::vector<int> left(static_cast<std::size_t>(height)), right(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        int l = middle_x, r = middle_x;
+        if (opaque(row[middle_x])) {
+            while (l > 0 && opaque(row[l - 1])) --l;
+            while (r < width && opaque(row[r])) ++r;
+        }
+        left[static_cast<std::size_t>(y)] = l;
+        right[static_cast<std::size_t>(y)] = r;
+    }
+    // The runs shared by the rows from the middle up to each row, and down to each.
+    std::vector<int> up_left(left), up_right(right), down_left(left), down_right(right);
+    for (int y = middle_y - 1; y >= 0; --y) {
+        const auto i = static_cast<std::size_t>(y);
+        up_left[i] = std::max(up_left[i], up_left[i + 1]);
+        up_right[i] = std::min(up_right[i], up_right[i + 1]);
+    }
+    for (int y = middle_y + 1; y < height; ++y) {
+        const auto i = static_cast<std::size_t>(y);
+        down_left[i] = std::max(down_left[i], down_left[i - 1]);
+        down_right[i] = std::min(down_right[i], down_right[i - 1]);
+    }
+    PixelBox best;
+    long best_area = 0;
+    for (int top = middle_y; top >= 0 && up_left[static_cast<std::size_t>(top)] < up_right[static_cast<std::size_t>(top)];
+         --top)
+        for (int last = middle_y; last < height; ++last) {
+            const int l = std::max(up_left[static_cast<std::size_t>(top)], down_left[static_cast<std::size_t>(last)]);
+            const int r = std::min(up_right[static_cast<std::size_t>(top)], down_right[static_cast<std::size_t>(last)]);
+            if (r <= l) break;
+            const long area = static_cast<long>(r - l) * (last + 1 - top);
+            if (area > best_area) {
+                best_area = area;
+                best = {l, top, r, last + 1};
+            }
+        }
+    return best;
+}
+
 // The box of an image's pixels that are not fully clear.
 Renderer::PixelBox Renderer::opaque_box(cairo_surface_t* image) {
     cairo_surface_flush(image);
@@ -1055,6 +1107,15 @@ cairo_surface_t* Renderer::drawn_surface(const GaugeInstance& instance) const {
     auto found = drawn_.find(&instance);
     if (found == drawn_.end() || !found->second->valid) return nullptr;
     return found->second->surface.surface();
+}
+
+std::optional<host::Box> Renderer::solid_box(const GaugeInstance& instance) const {
+    auto found = drawn_.find(&instance);
+    if (found == drawn_.end() || !found->second->valid) return std::nullopt;
+    const DrawnGauge& drawn = *found->second;
+    if (drawn.solid.empty()) return host::Box{drawn.box.x, drawn.box.y, 0, 0};
+    return host::Box{drawn.box.x + drawn.solid.x0, drawn.box.y + drawn.solid.y0, drawn.solid.x1 - drawn.solid.x0,
+                     drawn.solid.y1 - drawn.solid.y0};
 }
 
 std::optional<host::Box> Renderer::damage_box(const GaugeInstance& instance) const {
@@ -1444,6 +1505,7 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
     if (!had_record || base_count != drawn.base_count) {
         draw_layer(drawn.base, 0, base_count);
         drawn.base_count = base_count;
+        drawn.base_solid = solid_box(drawn.base.surface());
     }
     // What to draw again: where changed elements were and are; the moving
     // layers all over when the gauge is drawn as a whole.
@@ -1456,6 +1518,12 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
     drawn.damage = moved ? everything : damage;
     drawn.valid = true;
     drawn.redraw_moving = false;
+    // Pixels drawn again over the base are opaque where it is; the others
+    // stay as they were.
+    const bool whole = damage.x0 <= 0 && damage.y0 <= 0 && damage.x1 >= width && damage.y1 >= height;
+    drawn.solid = whole ? drawn.base_solid
+                        : PixelBox{std::max(drawn.solid.x0, drawn.base_solid.x0), std::max(drawn.solid.y0, drawn.base_solid.y0),
+                                   std::min(drawn.solid.x1, drawn.base_solid.x1), std::min(drawn.solid.y1, drawn.base_solid.y1)};
     if (damage.empty()) return moved;
 
     // The moving layers over a copy of the static ones, inside the damage

@@ -248,6 +248,9 @@ public:
     std::optional<host::Box> drawn_box(const GaugeInstance& instance) const;
     // The gauge's kept drawing (null when it has none).
     cairo_surface_t* drawn_surface(const GaugeInstance& instance) const;
+    // A part of the gauge's kept drawing whose pixels are all opaque, on the
+    // target in whole pixels (empty when none is known).
+    std::optional<host::Box> solid_box(const GaugeInstance& instance) const;
     // The part of the target the last update of the gauge drew again, in
     // whole pixels (inside its drawn box); none when it cannot be kept.
     std::optional<host::Box> damage_box(const GaugeInstance& instance) const;
@@ -269,6 +272,7 @@ private:
         }
     };
     static PixelBox opaque_box(cairo_surface_t* image);
+    static PixelBox solid_box(cairo_surface_t* image);
     static PixelBox gauge_pixels(host::Size own, double shift_x, double shift_y, double scale_x, double scale_y);
     // An update in two steps: the check finds what changed (on the calling
     // thread) and says whether the gauge must be drawn again, else sets

@@ -3,6 +3,7 @@
 // values, lamps, lighting, scale, windows opened and closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -184,6 +185,56 @@ TEST_F(KeptDrawingTest, SeveralThreadsDrawWhatOneThreadDraws) {
 
 // A gauge that draws its own picture (the traffic screen) is drawn again
 // when it drew, and left alone in the frames it did not.
+// The picture composed from the kept drawings (copied in from the highest
+// opaque layer of each changed box) is what drawing every window and gauge
+// from the bottom up gives: with every window shown over the main panel,
+// by day and night, at 1x and 2x.
+TEST_F(KeptDrawingTest, ComposedPictureIsWhatDrawingEveryLayerGives) {
+    Panel panel(host(), load_panel_config(std::filesystem::path(PANELHOST_PANELS_DIR) / "default"));
+    ASSERT_TRUE(panel.errors().empty());
+    host().variables().set(364, 1);
+    host().variables().set(753, 28);
+    host().variables().set(61, 140);
+    frames();
+    const Scene scenes[] = {{{}, 1.0}, {{.night = true, .panel_lights = true}, 1.0}, {{}, 2.0}};
+    for (const Scene& scene : scenes) {
+        Renderer kept;
+        Image composed;
+        panel.render_into(kept, composed, scene.scale, scene.lighting, true);
+        host().variables().set(61, 220);  // a needle moves: only its box is composed again
+        frames();
+        panel.render_into(kept, composed, scene.scale, scene.lighting, true);
+
+        Renderer layers;
+        Image expected(composed.width(), composed.height());
+        cairo_t* cr = cairo_create(expected.surface());
+        cairo_set_source_rgb(cr, 0.02, 0.02, 0.03);
+        cairo_paint(cr);
+        cairo_scale(cr, scene.scale, scene.scale);
+        for (const Panel::Window* window : panel.stacking_order()) {
+            const host::Box box = panel.screen_box(*window);
+            const host::Size design = window->design_size();
+            if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) continue;
+            cairo_save(cr);
+            cairo_translate(cr, box.x, box.y);
+            cairo_scale(cr, static_cast<double>(box.width) / design.width, static_cast<double>(box.height) / design.height);
+            panel.draw_window(cr, layers, *window, scene.lighting);
+            cairo_restore(cr);
+        }
+        cairo_destroy(cr);
+        int largest = 0;
+        for (int y = 0; y < composed.height(); ++y)
+            for (int x = 0; x < composed.width(); ++x) {
+                const Image::Pixel p = composed.pixel(x, y), q = expected.pixel(x, y);
+                largest = std::max({largest, std::abs(p.red - q.red), std::abs(p.green - q.green),
+                                    std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)});
+            }
+        EXPECT_LE(largest, 2) << "at " << scene.scale << "x, night " << scene.lighting.night;
+        host().variables().set(61, 140);
+        frames();
+    }
+}
+
 TEST_F(KeptDrawingTest, SelfDrawnScreenIsDrawnAgainOnlyWhenItDrew) {
     Panel panel(host(), load_panel_config(std::filesystem::path(PANELHOST_PANELS_DIR) / "default"));
     ASSERT_TRUE(panel.errors().empty());
