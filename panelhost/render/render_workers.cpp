@@ -1,6 +1,7 @@
 #include "panelhost/render/render_workers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -51,35 +52,53 @@ RenderWorkers::~RenderWorkers() {
     for (std::thread& thread : threads_) thread.join();
 }
 
+template <class Ready>
+void RenderWorkers::await(std::condition_variable& signal, Ready ready) {
+    // About a third of a millisecond of watching: longer than the gap
+    // between the runs of a frame, short against the gap between frames.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+    for (int round = 1;; ++round) {
+        if (ready()) return;
+        if (round % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+    std::unique_lock lock(mutex_);
+    signal.wait(lock, ready);
+}
+
 void RenderWorkers::serve(int lane) {
     current_lane = lane;
     in_run = true;  // a worker never starts a run of its own
-    unsigned long seen = 0;
-    std::unique_lock lock(mutex_);
+    std::uint64_t seen = 0;
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && lane <= joining_); });
+        await(wake_, [&] { return stopping_.load() || (run_.load(std::memory_order_acquire) >> 8) != seen; });
         if (stopping_) return;
-        seen = generation_;
-        lock.unlock();
+        const std::uint64_t run = run_.load(std::memory_order_acquire);
+        seen = run >> 8;
+        if (lane > static_cast<int>(run & 0xFF)) continue;  // not asked to help with this one
         take_items(lane);
-        lock.lock();
-        if (--working_ == 0) finished_.notify_one();
+        if (working_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::lock_guard lock(mutex_);
+            finished_.notify_one();
+        }
     }
 }
 
 void RenderWorkers::take_items(int lane) {
     for (;;) {
-        std::size_t item;
-        {
-            std::lock_guard lock(mutex_);
-            if (next_ >= count_ || failure_) return;
-            item = next_++;
-        }
+        if (failed_.load(std::memory_order_relaxed)) return;
+        const std::size_t item = next_.fetch_add(1, std::memory_order_relaxed);
+        if (item >= count_) return;
         try {
             call_(work_, item, lane);
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!failure_) failure_ = std::current_exception();
+            failed_ = true;
         }
     }
 }
@@ -100,19 +119,19 @@ void RenderWorkers::run_items(std::size_t count, int max_lanes, Call call, void*
         count_ = count;
         next_ = 0;
         failure_ = nullptr;
-        joining_ = lanes_used - 1;
-        working_ = joining_;
-        ++generation_;
+        failed_ = false;
+        working_ = lanes_used - 1;
+        const std::uint64_t runs = (run_.load() >> 8) + 1;
+        run_.store(runs << 8 | static_cast<std::uint64_t>(lanes_used - 1), std::memory_order_release);
     }
     wake_.notify_all();
     in_run = true;
     take_items(0);
     in_run = false;
+    await(finished_, [&] { return working_.load(std::memory_order_acquire) == 0; });
     std::exception_ptr failure;
     {
-        std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&] { return working_ == 0; });
-        joining_ = 0;
+        std::lock_guard lock(mutex_);
         failure = std::exchange(failure_, nullptr);
     }
     if (failure) std::rethrow_exception(failure);

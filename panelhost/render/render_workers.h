@@ -8,10 +8,17 @@
 // the caller, 1 and up for the workers, so that each can keep its own scratch
 // state. One run at a time: a run asked for while another is going, or from
 // inside a run, is done on the calling thread alone.
+//
+// A frame asks for runs a few hundred microseconds apart: between runs the
+// workers watch for the next one for a while (a fraction of a millisecond)
+// before they sleep, and items are handed out without a lock, so that a run
+// does not wait for threads to be woken.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -50,22 +57,31 @@ private:
     void serve(int lane);
     void take_items(int lane);
 
+    // Waits, watching then sleeping, until `ready` holds (under mutex_ when
+    // it sleeps, on `signal`).
+    template <class Ready>
+    void await(std::condition_variable& signal, Ready ready);
+
     std::vector<std::thread> threads_;
     std::mutex busy_;  // held by the caller for a whole run
+    // Sleeping and waking: changes a sleeper waits for are made, or
+    // signalled, under mutex_.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;
-    // The run being done (under mutex_, except `next`, which the lanes take
-    // items from as they go).
+    // The run being done: set before `generation_` counts it.
     Call call_ = nullptr;
     void* work_ = nullptr;
     std::size_t count_ = 0;
-    std::size_t next_ = 0;
-    int joining_ = 0;   // workers asked to help with this run
-    int working_ = 0;   // workers still on it
-    std::exception_ptr failure_;  // the first thrown by an item; the rest are not started
-    unsigned long generation_ = 0;
-    bool stopping_ = false;
+    std::atomic<std::size_t> next_{0};  // the next item to take
+    std::atomic<int> working_{0};       // workers still on it
+    std::atomic<bool> failed_{false};
+    std::exception_ptr failure_;  // the first thrown by an item (under mutex_); the rest are not started
+    // The runs counted, and the workers asked to help with the last (its
+    // low byte): read at once, so that a worker sees a run and its helpers
+    // together.
+    std::atomic<std::uint64_t> run_{0};
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace panelhost

@@ -34,6 +34,27 @@ TEST(RenderWorkersTest, EveryItemOnceInOneLaneAtATime) {
     EXPECT_EQ(RenderWorkers::lane(), 0);
 }
 
+// Runs one after another with different numbers of lanes (workers that sit
+// one out must not count in the next): each returns only once all its items
+// are done, and none is done twice.
+TEST(RenderWorkersTest, RunsBackToBackWithChangingLanesEachFinishWhole) {
+    RenderWorkers& workers = RenderWorkers::shared();
+    for (int run = 0; run < 3000; ++run) {
+        const std::size_t count = static_cast<std::size_t>(run % 13);
+        const int lanes = 1 + run % workers.lanes();
+        std::vector<std::atomic<int>> done(count);
+        workers.run(count, lanes, [&](std::size_t item, int lane) {
+            if (lane % 2 == 1) {
+                volatile int spin = 0;
+                for (int i = 0; i < 200; ++i) spin = spin + i;
+            }
+            done[item]++;
+        });
+        for (std::size_t item = 0; item < count; ++item)
+            ASSERT_EQ(done[item].load(), 1) << "run " << run << ", item " << item << " of " << count;
+    }
+}
+
 TEST(RenderWorkersTest, OneLaneRunsOnTheCallingThread) {
     std::vector<int> order;
     RenderWorkers::shared().run(5, 1, [&](std::size_t item, int lane) {
