@@ -5,7 +5,8 @@
 //                      (every gauge redraws its moving layers over its kept static ones);
 //                      also cold_vs_memcpy (everything from nothing) and flight_vs_memcpy
 //                      (what a frame of moving flight values changed)
-//   unchanged_vs_full  a render in which nothing changed / a full render
+//   unchanged_vs_full  a render in which nothing changed / a full render (right after
+//                      it); also the two in microseconds, unchanged_us and full_us
 // Ratios are timed in the same process, alternating, so a machine loaded by
 // other work shifts both sides alike.
 #include <benchmark/benchmark.h>
@@ -156,6 +157,8 @@ void UnchangedVsFull(benchmark::State& state) {
         unchanged_seconds += seconds_since(start);
     }
     state.counters["unchanged_vs_full"] = unchanged_seconds / full_seconds;
+    state.counters["unchanged_us"] = unchanged_seconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["full_us"] = full_seconds * 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(UnchangedVsFull)->Unit(benchmark::kMillisecond);
 

@@ -47,24 +47,25 @@ struct WindowRequest {
 };
 
 // What the host computed for one element on the last frame.
+// What the renderer reads of a state comes first (one cache line).
 struct ElementState {
     host::ElementKind kind = host::ElementKind::static_image;
-    std::size_t depth = 0;                 // 0 for the root
     std::uint32_t image_id = 0;            // the element's image id as it stands now
-    std::vector<host::TokenId> source_ids; // one per source (channel) in the kind's order
-    std::vector<double> source_values;
-    std::vector<double> values;            // callback result per channel, or the source value
-    std::vector<bool> has_callback;        // per channel
     std::uint32_t image_flags = 0;
     bool hidden = false;
     bool lit = false;                      // panel-lit or bright
+    std::optional<std::uint32_t> image_drawn;  // the image shown, none when nothing is drawn
     // Needles: the angle in degrees (0 up, clockwise); sprites: the rotation.
     double angle = 0.0;
     double rotation = 0.0;
     double offset_x = 0.0;                 // sliders, sprites, moving images: pixels
     double offset_y = 0.0;
-    std::optional<std::uint32_t> image_drawn;  // the image shown, none when nothing is drawn
     std::string text;                      // strings
+    std::size_t depth = 0;                 // 0 for the root
+    std::vector<host::TokenId> source_ids; // one per source (channel) in the kind's order
+    std::vector<double> source_values;
+    std::vector<double> values;            // callback result per channel, or the source value
+    std::vector<bool> has_callback;        // per channel
 };
 
 class Module;

@@ -1023,16 +1023,13 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     last.drawn.resize(windows_.size());
     for (std::vector<LastFrame::Drawn>& drawn_gauges : last.drawn) drawn_gauges.clear();
     for (std::size_t i = 0; i < updates.size(); ++i) {
-        const GaugeInstance& instance = *updates[i].instance;
-        const std::optional<host::Box> drawn = renderer.damage_box(instance);
-        if (drawn)
-            last.drawn[update_windows[i]].push_back(
-                {*renderer.drawn_box(instance), renderer.drawn_surface(instance), *renderer.solid_box(instance)});
+        const std::optional<Renderer::Kept> drawn = renderer.kept(updates[i]);
         if (!drawn) {
             kept = kept && !updates[i].changed;  // unchanged and not kept: it has no size to draw
-        } else if (updates[i].changed && drawn->width > 0 && drawn->height > 0) {
-            damage.push_back(*drawn);
+            continue;
         }
+        last.drawn[update_windows[i]].push_back({drawn->box, drawn->pixels, drawn->solid});
+        if (updates[i].changed && drawn->damage.width > 0 && drawn->damage.height > 0) damage.push_back(drawn->damage);
     }
     if (!kept) {
         // Drawn from the bottom up with Cairo.

@@ -448,6 +448,7 @@ struct Renderer::DrawnElement {
 // over a kept drawing of its first `base_count` elements.
 struct Renderer::DrawnGauge {
     Image surface;
+    int width = 0, height = 0;  // of the surface
     Image base;
     std::size_t base_count = 0;
     std::vector<DrawnElement> elements;
@@ -1097,35 +1098,21 @@ void Renderer::forget_drawn() {
     for (auto& [instance, drawn] : drawn_) drawn->valid = false;
 }
 
-std::optional<host::Box> Renderer::drawn_box(const GaugeInstance& instance) const {
-    auto found = drawn_.find(&instance);
-    if (found == drawn_.end() || !found->second->valid) return std::nullopt;
-    return found->second->box;
+std::optional<Renderer::Kept> Renderer::kept(const DrawnGauge* drawn) {
+    if (drawn == nullptr || !drawn->valid) return std::nullopt;
+    auto on_target = [&](const PixelBox& part) {
+        if (part.empty()) return host::Box{drawn->box.x, drawn->box.y, 0, 0};
+        return host::Box{drawn->box.x + part.x0, drawn->box.y + part.y0, part.x1 - part.x0, part.y1 - part.y0};
+    };
+    return Kept{drawn->box, drawn->surface.surface(), on_target(drawn->damage), on_target(drawn->solid)};
 }
 
-cairo_surface_t* Renderer::drawn_surface(const GaugeInstance& instance) const {
+std::optional<Renderer::Kept> Renderer::kept(const GaugeInstance& instance) const {
     auto found = drawn_.find(&instance);
-    if (found == drawn_.end() || !found->second->valid) return nullptr;
-    return found->second->surface.surface();
+    return kept(found == drawn_.end() ? nullptr : found->second.get());
 }
 
-std::optional<host::Box> Renderer::solid_box(const GaugeInstance& instance) const {
-    auto found = drawn_.find(&instance);
-    if (found == drawn_.end() || !found->second->valid) return std::nullopt;
-    const DrawnGauge& drawn = *found->second;
-    if (drawn.solid.empty()) return host::Box{drawn.box.x, drawn.box.y, 0, 0};
-    return host::Box{drawn.box.x + drawn.solid.x0, drawn.box.y + drawn.solid.y0, drawn.solid.x1 - drawn.solid.x0,
-                     drawn.solid.y1 - drawn.solid.y0};
-}
-
-std::optional<host::Box> Renderer::damage_box(const GaugeInstance& instance) const {
-    auto found = drawn_.find(&instance);
-    if (found == drawn_.end() || !found->second->valid) return std::nullopt;
-    const DrawnGauge& drawn = *found->second;
-    if (drawn.damage.empty()) return host::Box{drawn.box.x, drawn.box.y, 0, 0};
-    return host::Box{drawn.box.x + drawn.damage.x0, drawn.box.y + drawn.damage.y0, drawn.damage.x1 - drawn.damage.x0,
-                     drawn.damage.y1 - drawn.damage.y0};
-}
+std::optional<Renderer::Kept> Renderer::kept(const GaugeUpdate& update) const { return kept(update.drawn); }
 
 Renderer::PixelBox Renderer::element_box(const host::ElementHeader* element, const ElementState& state,
                                          std::uintptr_t handle, const cairo_matrix_t& to_surface,
@@ -1275,17 +1262,19 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
     drawn.boxes.resize(count);
     cairo_matrix_t to_surface;
     cairo_matrix_init(&to_surface, scale_x, 0, 0, scale_y, shift_x, shift_y);
-    const PixelBox limit{0, 0, drawn.surface.width(), drawn.surface.height()};
+    const PixelBox limit{0, 0, drawn.width, drawn.height};
     if (whole) damage.add(limit);  // drawn anew (lighting, scale or place within a pixel changed)
+    DrawnElement now;  // every field set for each element (a fresh one per element costs a fill)
     for (std::size_t i = 0; i < count; ++i) {
         const host::ElementHeader* element = elements[i];
         const ElementState& state = states[i];
-        DrawnElement now;
         now.element = element;
+        now.kind = element != nullptr ? element->kind : host::ElementKind{};
+        now.x = element != nullptr ? element->position.x : 0;
+        now.y = element != nullptr ? element->position.y : 0;
+        now.text_colour = now.background_colour = 0;
+        now.operations = 0;
         if (element != nullptr) {
-            now.kind = element->kind;
-            now.x = element->position.x;
-            now.y = element->position.y;
             if (element->kind == host::ElementKind::string) {
                 const auto* string = reinterpret_cast<const host::StringElement*>(element);
                 now.text_colour = string->text_colour;
@@ -1307,7 +1296,8 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
         // NaN never equals itself: such an element is simply drawn again.
         bool changed = whole || !(drawn.elements[i] == now);
         if (changed) drawn.elements[i] = now;
-        if (drawn.texts[i] != state.text) {
+        // Only strings draw their text.
+        if (now.kind == host::ElementKind::string && drawn.texts[i] != state.text) {
             changed = true;
             drawn.texts[i] = state.text;
         }
@@ -1342,11 +1332,22 @@ void Renderer::update_gauges(std::span<GaugeUpdate> updates, const Lighting& lig
     order_.clear();
     again_.clear();
     ++batch_;
+    // Panels hand the same gauges in the same order frame after frame: the
+    // records found last time are tried first.
+    if (last_instances_.size() != updates.size()) {
+        last_instances_.assign(updates.size(), nullptr);
+        last_records_.assign(updates.size(), nullptr);
+    }
     for (std::size_t i = 0; i < updates.size(); ++i) {
         GaugeUpdate& update = updates[i];
-        std::unique_ptr<DrawnGauge>& slot = drawn_[update.instance];
-        if (!slot) slot = std::make_unique<DrawnGauge>();
-        update.drawn = slot.get();
+        if (last_instances_[i] != update.instance) {
+            std::unique_ptr<DrawnGauge>& slot = drawn_[update.instance];
+            if (!slot) slot = std::make_unique<DrawnGauge>();
+            last_instances_[i] = update.instance;
+            last_records_[i] = slot.get();
+        }
+        DrawnGauge* slot = last_records_[i];
+        update.drawn = slot;
         if (slot->batch == batch_) {
             again_.push_back(i);
             continue;
@@ -1405,9 +1406,11 @@ bool Renderer::check_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const Gau
     const double pixel_x = std::floor(origin_x), pixel_y = std::floor(origin_y);
     const double shift_x = origin_x - pixel_x, shift_y = origin_y - pixel_y;
     const int width = static_cast<int>(target_width), height = static_cast<int>(target_height);
-    if (drawn.surface.width() != width || drawn.surface.height() != height) {
+    if (drawn.width != width || drawn.height != height) {
         drawn.surface = Image(width, height);
         drawn.base = Image(width, height);
+        drawn.width = width;
+        drawn.height = height;
         drawn.valid = false;
     }
     const host::Box placed{static_cast<int>(pixel_x), static_cast<int>(pixel_y), width, height};

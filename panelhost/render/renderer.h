@@ -43,6 +43,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -244,16 +245,18 @@ public:
     void set_threads(int threads) { threads_ = std::max(1, threads); }
     // The threads a render uses.
     int lanes() const { return std::min(threads_, RenderWorkers::shared().lanes()); }
-    // Where the gauge's kept drawing sits on the target, in whole pixels.
-    std::optional<host::Box> drawn_box(const GaugeInstance& instance) const;
-    // The gauge's kept drawing (null when it has none).
-    cairo_surface_t* drawn_surface(const GaugeInstance& instance) const;
-    // A part of the gauge's kept drawing whose pixels are all opaque, on the
-    // target in whole pixels (empty when none is known).
-    std::optional<host::Box> solid_box(const GaugeInstance& instance) const;
-    // The part of the target the last update of the gauge drew again, in
-    // whole pixels (inside its drawn box); none when it cannot be kept.
-    std::optional<host::Box> damage_box(const GaugeInstance& instance) const;
+    // A gauge's kept drawing, on the target in whole pixels: where it sits,
+    // its pixels, the part the last update drew again (inside `box`) and a
+    // part whose pixels are all opaque (either may be empty).
+    struct Kept {
+        host::Box box{};
+        cairo_surface_t* pixels = nullptr;
+        host::Box damage{}, solid{};
+    };
+    // None when the gauge's drawing cannot be kept.
+    std::optional<Kept> kept(const GaugeInstance& instance) const;
+    // The same for a gauge of the last update_gauges.
+    std::optional<Kept> kept(const GaugeUpdate& update) const;
     // The next draw of every gauge redraws its moving layers (the elements
     // above its static ones) where they lie, as when all of them moved.
     void redraw_all();
@@ -333,9 +336,12 @@ private:
     std::vector<Blend> blends_;
 
     BitmapCache bitmaps_;
-    std::map<const GaugeInstance*, std::unique_ptr<DrawnGauge>> drawn_;
+    static std::optional<Kept> kept(const DrawnGauge* drawn);
+    std::unordered_map<const GaugeInstance*, std::unique_ptr<DrawnGauge>> drawn_;
     std::vector<std::size_t> order_;  // kept: the order gauges are handed to the workers in
     std::vector<std::size_t> again_;  // kept: gauges met twice in one batch, updated after it
+    std::vector<const GaugeInstance*> last_instances_;  // the gauges of the last batch, in order
+    std::vector<DrawnGauge*> last_records_;             // and their records
     unsigned long batch_ = 0;
     int threads_ = 8;
     std::mutex text_mutex_;                 // held while a string is laid out and drawn

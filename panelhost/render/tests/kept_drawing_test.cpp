@@ -134,10 +134,10 @@ TEST_F(KeptDrawingTest, MovingNeedlesDrawnOnlyWhereTheySweptMatchAFreshDrawing) 
             host().variables().set(65, 1500 * std::cos(phase));         // vertical speed
             frames();
             panel.render_into(kept, picture, scale, {});
-            const std::optional<host::Box> drawn = kept.drawn_box(*airspeed);
-            const std::optional<host::Box> damage = kept.damage_box(*airspeed);
-            ASSERT_TRUE(drawn && damage);
-            if (frame > 0 && damage->width > 0 && damage->width * damage->height < drawn->width * drawn->height)
+            const std::optional<Renderer::Kept> drawn = kept.kept(*airspeed);
+            ASSERT_TRUE(drawn);
+            const host::Box damage = drawn->damage;
+            if (frame > 0 && damage.width > 0 && damage.width * damage.height < drawn->box.width * drawn->box.height)
                 limited = true;
             if (frame % 6 != 5) continue;
             Renderer fresh;
@@ -258,14 +258,15 @@ TEST_F(KeptDrawingTest, SelfDrawnScreenIsDrawnAgainOnlyWhenItDrew) {
         const std::uint64_t before = screen->operations;
         frames();
         panel.render_into(kept, picture, 1.0, {});
-        const std::optional<host::Box> damage = kept.damage_box(*radar);
-        ASSERT_TRUE(damage);
+        const std::optional<Renderer::Kept> drawn = kept.kept(*radar);
+        ASSERT_TRUE(drawn);
+        const host::Box damage = drawn->damage;
         if (screen->operations != before) {
             ++drew;
-            EXPECT_GT(damage->width * damage->height, 0) << "frame " << frame << ": drew, but not shown";
+            EXPECT_GT(damage.width * damage.height, 0) << "frame " << frame << ": drew, but not shown";
         } else {
             ++idle;
-            EXPECT_EQ(damage->width * damage->height, 0) << "frame " << frame << ": drawn again without drawing";
+            EXPECT_EQ(damage.width * damage.height, 0) << "frame " << frame << ": drawn again without drawing";
         }
     }
     EXPECT_GT(drew, 0);
