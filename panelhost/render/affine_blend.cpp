@@ -132,9 +132,9 @@ __attribute__((target("avx2"))) void blend_row_wide(const Row& row, const Art& a
         // The pixels whose sample reaches the art (-1 <= ui < width, the same
         // for vi), and which of their four neighbours lie in it: the others
         // read as clear.
-        const __m256i sampled = _mm256_and_si256(
-            _mm256_and_si256(active, _mm256_and_si256(_mm256_cmpgt_epi32(ui, two_before), _mm256_cmpgt_epi32(width, ui))),
-            _mm256_and_si256(_mm256_cmpgt_epi32(vi, two_before), _mm256_cmpgt_epi32(height, vi)));
+        const __m256i columns = _mm256_and_si256(_mm256_cmpgt_epi32(ui, two_before), _mm256_cmpgt_epi32(width, ui));
+        const __m256i rows = _mm256_and_si256(_mm256_cmpgt_epi32(vi, two_before), _mm256_cmpgt_epi32(height, vi));
+        const __m256i sampled = _mm256_and_si256(active, _mm256_and_si256(columns, rows));
         if (_mm256_testz_si256(sampled, sampled)) continue;
         const __m256i left_in = _mm256_cmpgt_epi32(ui, none);
         const __m256i right_in = _mm256_cmpgt_epi32(width, _mm256_add_epi32(ui, one));

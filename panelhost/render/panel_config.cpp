@@ -875,7 +875,8 @@ const cairo_user_data_key_t drawn_by_key{};
 // A window's background as it lands on the picture's pixels.
 struct WindowBackdrop {
     Image image;
-    host::Box box{};  // on the picture, whole pixels
+    int image_x = 0, image_y = 0;  // where the image's corner lies on the picture (it may start off it)
+    host::Box box{};               // the part on the picture, whole pixels
     host::Box screen{};
     host::Size design{};
     double scale = 0;
@@ -977,6 +978,8 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
         const int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
         const int x1 = static_cast<int>(std::ceil(right)), y1 = static_cast<int>(std::ceil(bottom));
         backdrop.box = intersect(host::Box{x0, y0, x1 - x0, y1 - y0}, host::Box{0, 0, width, height});
+        backdrop.image_x = x0;
+        backdrop.image_y = y0;
         backdrop.screen = box;
         backdrop.design = design;
         backdrop.scale = scale;
@@ -1134,8 +1137,8 @@ void Panel::compose_band(host::Box band, cairo_surface_t* picture, const std::ve
             if (!from_gauge) {
                 const PixelView view(backdrop.image.surface(), true);
                 pixman_image_composite32(covered && level == bottom ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, view.image,
-                                         nullptr, target.image, under.x - backdrop.box.x, under.y - backdrop.box.y, 0,
-                                         0, under.x, under.y, under.width, under.height);
+                                         nullptr, target.image, under.x - backdrop.image_x,
+                                         under.y - backdrop.image_y, 0, 0, under.x, under.y, under.width, under.height);
             }
             const auto& gauges = last.drawn[static_cast<std::size_t>(window - windows_.data())];
             for (std::size_t k = from_gauge ? first : 0; k < gauges.size(); ++k) {

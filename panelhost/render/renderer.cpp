@@ -864,8 +864,8 @@ bool Renderer::draw_kept_string(cairo_t* cr, const host::StringElement& string, 
     if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
     const double left = m.xx * string.header.position.x + m.x0, top = m.yy * string.header.position.y + m.y0;
     const double right = left + m.xx * string.size.width, bottom = top + m.yy * string.size.height;
-    if (!(std::abs(left) < coordinate_limit && std::abs(top) < coordinate_limit && right - left < largest_picture_side &&
-          bottom - top < largest_picture_side))
+    if (!(std::abs(left) < coordinate_limit && std::abs(top) < coordinate_limit &&
+          right - left < largest_picture_side && bottom - top < largest_picture_side))
         return false;
     now.x = static_cast<int>(std::floor(left));
     now.y = static_cast<int>(std::floor(top));
@@ -1034,18 +1034,19 @@ Renderer::PixelBox Renderer::solid_box(cairo_surface_t* image) {
     }
     PixelBox best;
     long best_area = 0;
-    for (int top = middle_y; top >= 0 && up_left[static_cast<std::size_t>(top)] < up_right[static_cast<std::size_t>(top)];
-         --top)
-        for (int last = middle_y; last < height; ++last) {
-            const int l = std::max(up_left[static_cast<std::size_t>(top)], down_left[static_cast<std::size_t>(last)]);
-            const int r = std::min(up_right[static_cast<std::size_t>(top)], down_right[static_cast<std::size_t>(last)]);
+    for (auto top = static_cast<std::size_t>(middle_y); up_left[top] < up_right[top]; --top) {
+        for (auto last = static_cast<std::size_t>(middle_y); last < static_cast<std::size_t>(height); ++last) {
+            const int l = std::max(up_left[top], down_left[last]);
+            const int r = std::min(up_right[top], down_right[last]);
             if (r <= l) break;
-            const long area = static_cast<long>(r - l) * (last + 1 - top);
+            const long area = static_cast<long>(r - l) * static_cast<long>(last + 1 - top);
             if (area > best_area) {
                 best_area = area;
-                best = {l, top, r, last + 1};
+                best = {l, static_cast<int>(top), r, static_cast<int>(last + 1)};
             }
         }
+        if (top == 0) break;
+    }
     return best;
 }
 
@@ -1524,9 +1525,7 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
     // Pixels drawn again over the base are opaque where it is; the others
     // stay as they were.
     const bool whole = damage.x0 <= 0 && damage.y0 <= 0 && damage.x1 >= width && damage.y1 >= height;
-    drawn.solid = whole ? drawn.base_solid
-                        : PixelBox{std::max(drawn.solid.x0, drawn.base_solid.x0), std::max(drawn.solid.y0, drawn.base_solid.y0),
-                                   std::min(drawn.solid.x1, drawn.base_solid.x1), std::min(drawn.solid.y1, drawn.base_solid.y1)};
+    drawn.solid = whole ? drawn.base_solid : drawn.solid.within(drawn.base_solid);
     if (damage.empty()) return moved;
 
     // The moving layers over a copy of the static ones, inside the damage
@@ -1537,8 +1536,7 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
                                  damage.x0, damage.y0, damage.x1 - damage.x0, damage.y1 - damage.y0);
     }
     cairo_surface_mark_dirty(drawn.surface.surface());
-    const PixelBox clip{std::max(damage.x0, inside.x0), std::max(damage.y0, inside.y0), std::min(damage.x1, inside.x1),
-                        std::min(damage.y1, inside.y1)};
+    const PixelBox clip = damage.within(inside);
     cairo_t* own_cr = cairo_create(drawn.surface.surface());
     cairo_rectangle(own_cr, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
     cairo_clip(own_cr);
@@ -1557,8 +1555,7 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
     }
     blend() = {};
     cairo_destroy(own_cr);
-    const PixelBox over{std::max(clip.x0, drawn.overlay_box.x0), std::max(clip.y0, drawn.overlay_box.y0),
-                        std::min(clip.x1, drawn.overlay_box.x1), std::min(clip.y1, drawn.overlay_box.y1)};
+    const PixelBox over = clip.within(drawn.overlay_box);
     if (!over.empty()) {
         const PixelView target(drawn.surface.surface()), overlay(drawn.overlay.surface(), true);
         pixman_image_composite32(PIXMAN_OP_OVER, overlay.image, nullptr, target.image, over.x0, over.y0, 0, 0,

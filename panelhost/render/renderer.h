@@ -270,6 +270,10 @@ private:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool empty() const { return x0 >= x1 || y0 >= y1; }
         void add(const PixelBox& other);
+        // The part that lies in `other` too (empty when none).
+        PixelBox within(const PixelBox& other) const {
+            return {std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1), std::min(y1, other.y1)};
+        }
         bool meets(const PixelBox& other) const {
             return !empty() && !other.empty() && x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
         }

@@ -217,7 +217,8 @@ TEST_F(KeptDrawingTest, ComposedPictureIsWhatDrawingEveryLayerGives) {
             if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) continue;
             cairo_save(cr);
             cairo_translate(cr, box.x, box.y);
-            cairo_scale(cr, static_cast<double>(box.width) / design.width, static_cast<double>(box.height) / design.height);
+            cairo_scale(cr, static_cast<double>(box.width) / design.width,
+                        static_cast<double>(box.height) / design.height);
             panel.draw_window(cr, layers, *window, scene.lighting);
             cairo_restore(cr);
         }

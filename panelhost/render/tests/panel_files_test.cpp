@@ -401,6 +401,37 @@ window_pos=0.375,0.25
     }
 }
 
+// A window that starts left of and above the screen shows the part of its
+// background that lies on the screen, in its place.
+TEST_F(PanelFilesTest, WindowStartingOffTheScreenShowsItsBackgroundInPlace) {
+    write("o/panel/panel.cfg", R"([Window00]
+size_mm=80,40
+background_color=0,0,255
+[Window01]
+file=popup.bmp
+size_mm=20,20
+window_pos=-0.125,-0.25
+)");
+    // Left half red, right half green; top half brighter than the bottom.
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            pixels.push_back(x < 2 ? Rgb{static_cast<std::uint8_t>(y < 2 ? 250 : 120), 10, 10}
+                                   : Rgb{10, static_cast<std::uint8_t>(y < 2 ? 250 : 120), 10});
+    write("o/panel/popup.bmp", testing_bmp::write(4, 4, pixels, {.bits = 24}));
+    Panel panel(host(), load_panel_config(root / "o/panel"));
+    ASSERT_TRUE(panel.errors().empty()) << messages(panel.errors()).front();
+    ASSERT_EQ(panel.screen_box(panel.windows()[1]).x, -10);
+    ASSERT_EQ(panel.screen_box(panel.windows()[1]).y, -10);
+    Renderer renderer;
+    const Image picture = panel.render(renderer, 1.0, {});
+    // On the screen: the pop-up's lower right quarter (green, darker), then the main window (blue).
+    const Image::Pixel inside = picture.pixel(5, 5), beside = picture.pixel(15, 5);
+    EXPECT_NEAR(inside.green, 120, 2);
+    EXPECT_NEAR(inside.red, 10, 2);
+    EXPECT_NEAR(beside.blue, 255, 2);
+}
+
 TEST_F(PanelFilesTest, AliasesAreFollowedFromTextAndThoseThatCannotBeSaySo) {
     write("Donor/panel/panel.cfg", "[Window00]\nsize_mm=10,10\n");
     std::istringstream in("[fltsim]\nalias=donor\\PANEL\n");
