@@ -438,6 +438,7 @@ struct Renderer::DrawnElement {
     host::ElementKind kind{};
     std::uint32_t image_id = 0, image_flags = 0, image_drawn = 0;
     bool hidden = false, has_image = false;
+    std::uint32_t string_look = 0;  // strings: a digest of their font, weight, size, flags and length
     double x = 0, y = 0, angle = 0, rotation = 0, offset_x = 0, offset_y = 0;
     std::uint32_t text_colour = 0, background_colour = 0;
     std::uint64_t operations = 0;  // drawing calls into its drawing context, if it has one
@@ -480,13 +481,20 @@ struct Renderer::DrawnGauge {
         Image image;
         int x = 0, y = 0;  // its corner on the target
         std::string text;
-        std::uint32_t image_flags = 0, text_colour = 0, background_colour = 0;
+        std::uint32_t image_flags = 0;
         Light light = Light::day;
         cairo_matrix_t to_target{};
+        host::StringElement look{};  // the element's fields as they were (its text pointer left out)
         bool operator==(const TextCopy& other) const {
-            return text == other.text && image_flags == other.image_flags && text_colour == other.text_colour &&
-                   background_colour == other.background_colour && light == other.light &&
-                   std::memcmp(&to_target, &other.to_target, sizeof to_target) == 0;
+            const host::StringElement& a = look;
+            const host::StringElement& b = other.look;
+            return text == other.text && image_flags == other.image_flags && light == other.light &&
+                   std::memcmp(&to_target, &other.to_target, sizeof to_target) == 0 &&
+                   a.header.position.x == b.header.position.x && a.header.position.y == b.header.position.y &&
+                   a.size.width == b.size.width && a.size.height == b.size.height &&
+                   a.text_colour == b.text_colour && a.background_colour == b.background_colour &&
+                   std::memcmp(a.font, b.font, sizeof a.font) == 0 && a.weight == b.weight &&
+                   a.draw_flags == b.draw_flags && a.max_length == b.max_length;
         }
     };
     std::map<const host::ElementHeader*, TextCopy> texts_drawn;
@@ -854,8 +862,7 @@ void Renderer::draw_string(cairo_t* cr, const host::StringElement& string, const
 
 bool Renderer::draw_kept_string(cairo_t* cr, const host::StringElement& string, const ElementState& state,
                                 Light light) {
-    // Kept when it lands upright and keeps to its box; the element's own
-    // fields (place, size, font, flags) belong to the gauge's code and stay.
+    // Kept when it lands upright and keeps to its box.
     if (blend().gauge == nullptr || cairo_get_target(cr) != blend().surface) return false;
     if ((string.draw_flags & text_no_clip) != 0 || string.size.width <= 0 || string.size.height <= 0) return false;
     DrawnGauge::TextCopy now;
@@ -871,9 +878,8 @@ bool Renderer::draw_kept_string(cairo_t* cr, const host::StringElement& string, 
     now.y = static_cast<int>(std::floor(top));
     now.text = state.text;
     now.image_flags = state.image_flags;
-    now.text_colour = string.text_colour;
-    now.background_colour = string.background_colour;
     now.light = light;
+    now.look = string;
     DrawnGauge::TextCopy& kept = blend().gauge->texts_drawn[&string.header];
     if (kept.image.empty() || !(kept == now)) {
         now.image = Image(std::max(1, static_cast<int>(std::ceil(right)) - now.x),
@@ -982,6 +988,21 @@ void Renderer::draw_gauge(cairo_t* cr, const GaugeInstance& instance, const Ligh
 }
 
 namespace {
+// A digest (FNV-1a) of what decides how a string's text is set, besides
+// its text and colours.
+std::uint32_t string_look(const host::StringElement& string) {
+    std::uint32_t digest = 2166136261u;
+    auto add = [&](const void* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) digest = (digest ^ static_cast<const unsigned char*>(data)[i]) * 16777619u;
+    };
+    add(string.font, sizeof string.font);
+    for (const std::uint32_t value : {string.weight, string.draw_flags, string.max_length,
+                                      static_cast<std::uint32_t>(string.size.width),
+                                      static_cast<std::uint32_t>(string.size.height)})
+        add(&value, sizeof value);
+    return digest;
+}
+
 // Whether an element may show something else from frame to frame: anything
 // but fixed art (which the gauge can still hide or swap, as any change).
 bool can_move(const host::ElementHeader* element) {
@@ -1273,13 +1294,14 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
         now.kind = element != nullptr ? element->kind : host::ElementKind{};
         now.x = element != nullptr ? element->position.x : 0;
         now.y = element != nullptr ? element->position.y : 0;
-        now.text_colour = now.background_colour = 0;
+        now.text_colour = now.background_colour = now.string_look = 0;
         now.operations = 0;
         if (element != nullptr) {
             if (element->kind == host::ElementKind::string) {
                 const auto* string = reinterpret_cast<const host::StringElement*>(element);
                 now.text_colour = string->text_colour;
                 now.background_colour = string->background_colour;
+                now.string_look = string_look(*string);
             }
             // What a gauge draws itself changes with every drawing call it makes.
             if (const platform::drawing::DrawingContext* context = drawing_context(*element))

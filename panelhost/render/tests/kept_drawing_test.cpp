@@ -236,6 +236,39 @@ TEST_F(KeptDrawingTest, ComposedPictureIsWhatDrawingEveryLayerGives) {
     }
 }
 
+// A string the gauge's code moves, recolours or sets in another font is
+// drawn anew, not laid on as it was kept.
+TEST_F(KeptDrawingTest, StringsChangedByTheirGaugeAreDrawnAgain) {
+    Panel panel(host(), load_panel_config(std::filesystem::path(PANELHOST_PANELS_DIR) / "default"));
+    ASSERT_TRUE(panel.errors().empty());
+    host::StringElement* string = nullptr;
+    for (const Panel::Window& window : panel.windows())
+        for (const Panel::PlacedGauge& placed : window.gauges)
+            if (placed.instance->gauge_name() == "Registration")
+                for (host::ElementHeader* element : placed.instance->elements())
+                    if (element != nullptr && element->kind == host::ElementKind::string)
+                        string = reinterpret_cast<host::StringElement*>(element);
+    ASSERT_NE(string, nullptr);
+    const std::function<void()> changes[] = {
+        [&] { string->header.position.x += 3; },
+        [&] { string->text_colour ^= 0x00FF00; },
+        [&] { string->background_colour ^= 0x0000FF; },
+        [&] { string->weight = string->weight == 700 ? 400 : 700; },
+        [&] { string->draw_flags ^= 0x1; },  // centred or not
+    };
+    Renderer kept;
+    Image picture;
+    frames();
+    panel.render_into(kept, picture, 1.0, {});
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        frames();
+        panel.render_into(kept, picture, 1.0, {});
+        Renderer fresh;
+        EXPECT_EQ(first_different_row(picture, panel.render(fresh, 1.0, {})), -1) << "change " << i;
+    }
+}
+
 TEST_F(KeptDrawingTest, SelfDrawnScreenIsDrawnAgainOnlyWhenItDrew) {
     Panel panel(host(), load_panel_config(std::filesystem::path(PANELHOST_PANELS_DIR) / "default"));
     ASSERT_TRUE(panel.errors().empty());
