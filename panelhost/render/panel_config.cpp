@@ -1035,23 +1035,8 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
         if (updates[i].changed && drawn->damage.width > 0 && drawn->damage.height > 0) damage.push_back(drawn->damage);
     }
     if (!kept) {
-        // Drawn from the bottom up with Cairo.
         cairo_identity_matrix(cr);
-        cairo_set_source_rgb(cr, 0.02, 0.02, 0.03);  // what lies behind the panel
-        cairo_paint(cr);
-        cairo_scale(cr, scale, scale);
-        for (const Window* window : stacking_order()) {
-            if (!window->visible && !all_windows) continue;
-            const host::Box box = screen_box(*window);
-            const host::Size design = window->design_size();
-            if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) continue;
-            cairo_save(cr);
-            cairo_translate(cr, box.x, box.y);
-            cairo_scale(cr, static_cast<double>(box.width) / design.width,
-                        static_cast<double>(box.height) / design.height);
-            draw_window(cr, renderer, *window, lighting);
-            cairo_restore(cr);
-        }
+        draw_every_layer(cr, renderer, scale, lighting, all_windows);
         cairo_destroy(cr);
         return;
     }
@@ -1083,6 +1068,26 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
         compose_band(host::Box{0, top, columns, bottom - top}, picture.surface(), damage, order, last, all_windows);
     });
     cairo_surface_mark_dirty(picture.surface());
+}
+
+void Panel::draw_every_layer(cairo_t* cr, Renderer& renderer, double scale, const Lighting& lighting,
+                             bool all_windows) const {
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0.02, 0.02, 0.03);  // what lies behind the panel
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    for (const Window* window : stacking_order()) {
+        if (!window->visible && !all_windows) continue;
+        const host::Box box = screen_box(*window);
+        const host::Size design = window->design_size();
+        if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) continue;
+        cairo_save(cr);
+        cairo_translate(cr, box.x, box.y);
+        cairo_scale(cr, static_cast<double>(box.width) / design.width, static_cast<double>(box.height) / design.height);
+        draw_window(cr, renderer, *window, lighting);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
 }
 
 void Panel::compose_band(host::Box band, cairo_surface_t* picture, const std::vector<host::Box>& damage,

@@ -183,6 +183,11 @@ public:
     void draw_window(cairo_t* cr, Renderer& renderer, const Window& window, const Lighting& lighting) const;
     // Its background alone (bitmap or colour), in its design units.
     void draw_window_background(cairo_t* cr, const Window& window, const Lighting& lighting) const;
+    // The screen drawn with Cairo from the bottom up (what lies behind the
+    // panel, then each window's background and gauges), nothing composed
+    // from kept drawings; `cr` in the picture's pixels.
+    void draw_every_layer(cairo_t* cr, Renderer& renderer, double scale, const Lighting& lighting,
+                          bool all_windows = false) const;
     // The window alone at `scale` times its design size.
     Image render_window(Renderer& renderer, const Window& window, double scale, const Lighting& lighting) const;
     // The screen with the visible windows (or all of them) at `scale`.

@@ -208,20 +208,7 @@ TEST_F(KeptDrawingTest, ComposedPictureIsWhatDrawingEveryLayerGives) {
         Renderer layers;
         Image expected(composed.width(), composed.height());
         cairo_t* cr = cairo_create(expected.surface());
-        cairo_set_source_rgb(cr, 0.02, 0.02, 0.03);
-        cairo_paint(cr);
-        cairo_scale(cr, scene.scale, scene.scale);
-        for (const Panel::Window* window : panel.stacking_order()) {
-            const host::Box box = panel.screen_box(*window);
-            const host::Size design = window->design_size();
-            if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) continue;
-            cairo_save(cr);
-            cairo_translate(cr, box.x, box.y);
-            cairo_scale(cr, static_cast<double>(box.width) / design.width,
-                        static_cast<double>(box.height) / design.height);
-            panel.draw_window(cr, layers, *window, scene.lighting);
-            cairo_restore(cr);
-        }
+        panel.draw_every_layer(cr, layers, scene.scale, scene.lighting, true);
         cairo_destroy(cr);
         int largest = 0;
         for (int y = 0; y < composed.height(); ++y)
