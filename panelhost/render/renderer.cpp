@@ -357,6 +357,7 @@ BitmapCache::Scaled BitmapCache::scaled_locked(std::uintptr_t resource_handle, s
         cairo_paint(cr);
         cairo_destroy(cr);
     }
+    if (!made.empty()) cairo_surface_flush(made.surface());  // complete before the lanes read it
     cairo_surface_t* surface = scaled_.emplace(*key, std::move(made)).first->second.surface();
     return {surface, kept_x, kept_y};
 }
@@ -381,6 +382,7 @@ cairo_surface_t* BitmapCache::placed_locked(std::uintptr_t resource_handle, std:
         cairo_paint(cr);
         cairo_destroy(cr);
     }
+    if (!made.empty()) cairo_surface_flush(made.surface());  // complete before the lanes read it
     return placed_.emplace(key, std::move(made)).first->second.surface();
 }
 
@@ -555,7 +557,8 @@ bool Renderer::blend_onto_kept(cairo_t* cr, cairo_surface_t* art, double scale_x
     cairo_matrix_init_scale(&user_to_art, scale_x, scale_y);
     cairo_matrix_translate(&user_to_art, -x, -y);
     cairo_matrix_multiply(&to_art, &to_art, &user_to_art);
-    cairo_surface_flush(art);
+    // The art is complete when it is handed out (and shared by the lanes:
+    // flushing it would write to it).
     cairo_surface_flush(blend().surface);
     blend_affine_bilinear(blend().target, blend().stride, blend().clip,
                           reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(art)),
