@@ -547,6 +547,22 @@ std::string Renderer::font_file(const std::string& family) const {
     return file;
 }
 
+namespace {
+// Composites `source` (its corner on target pixel source_x, source_y; through
+// `mask`, its corner on mask_x, mask_y, when given) onto the target's pixels
+// [x0, x1) x [y0, y1) with pixman, and tells Cairo those pixels changed.
+void composite_pixels(pixman_op_t op, cairo_surface_t* source, int source_x, int source_y, cairo_surface_t* target,
+                      int x0, int y0, int x1, int y1, cairo_surface_t* mask = nullptr, int mask_x = 0,
+                      int mask_y = 0) {
+    {
+        const PixelView to(target), from(source, true), through(mask, true);
+        pixman_image_composite32(op, from.image, through.image, to.image, x0 - source_x, y0 - source_y, x0 - mask_x,
+                                 y0 - mask_y, x0, y0, x1 - x0, y1 - y0);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+}
+}  // namespace
+
 bool Renderer::blend_onto_kept(cairo_t* cr, cairo_surface_t* art, double scale_x, double scale_y, double x,
                                double y) {
     if (blend().target == nullptr || cairo_get_target(cr) != blend().surface) return false;
@@ -581,13 +597,8 @@ bool Renderer::composite_onto_kept(cairo_t* cr, cairo_surface_t* art, int x, int
         x1 = std::min<std::int64_t>(x1, std::int64_t{mask_x} + cairo_image_surface_get_width(mask));
         y1 = std::min<std::int64_t>(y1, std::int64_t{mask_y} + cairo_image_surface_get_height(mask));
     }
-    if (x0 >= x1 || y0 >= y1) return true;
-    cairo_surface_flush(blend().surface);
-    const PixelView target(blend().surface, true), source(art, true);
-    const PixelView through(mask, true);
-    pixman_image_composite32(PIXMAN_OP_OVER, source.image, through.image, target.image, x0 - x, y0 - y,
-                             x0 - mask_x, y0 - mask_y, x0, y0, x1 - x0, y1 - y0);
-    cairo_surface_mark_dirty_rectangle(blend().surface, x0, y0, x1 - x0, y1 - y0);
+    if (x0 < x1 && y0 < y1)
+        composite_pixels(PIXMAN_OP_OVER, art, x, y, blend().surface, x0, y0, x1, y1, mask, mask_x, mask_y);
     return true;
 }
 
@@ -1555,12 +1566,8 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
 
     // The moving layers over a copy of the static ones, inside the damage
     // (on whole pixels, which composites fastest).
-    {
-        const PixelView target(drawn.surface.surface()), base(drawn.base.surface(), true);
-        pixman_image_composite32(PIXMAN_OP_SRC, base.image, nullptr, target.image, damage.x0, damage.y0, 0, 0,
-                                 damage.x0, damage.y0, damage.x1 - damage.x0, damage.y1 - damage.y0);
-    }
-    cairo_surface_mark_dirty(drawn.surface.surface());
+    composite_pixels(PIXMAN_OP_SRC, drawn.base.surface(), 0, 0, drawn.surface.surface(), damage.x0, damage.y0,
+                     damage.x1, damage.y1);
     const PixelBox clip = damage.within(inside);
     cairo_t* own_cr = cairo_create(drawn.surface.surface());
     cairo_rectangle(own_cr, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
@@ -1581,12 +1588,9 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
     blend() = {};
     cairo_destroy(own_cr);
     const PixelBox over = clip.within(drawn.overlay_box);
-    if (!over.empty()) {
-        const PixelView target(drawn.surface.surface()), overlay(drawn.overlay.surface(), true);
-        pixman_image_composite32(PIXMAN_OP_OVER, overlay.image, nullptr, target.image, over.x0, over.y0, 0, 0,
-                                 over.x0, over.y0, over.x1 - over.x0, over.y1 - over.y0);
-        cairo_surface_mark_dirty(drawn.surface.surface());
-    }
+    if (!over.empty())
+        composite_pixels(PIXMAN_OP_OVER, drawn.overlay.surface(), 0, 0, drawn.surface.surface(), over.x0, over.y0,
+                         over.x1, over.y1);
     return true;
 }
 
