@@ -10,6 +10,11 @@
 #                                               long: each target until N
 #                                               executions (or S seconds), on C
 #                                               cores (default 3)
+#   --ubsan-only                                UBSan without ASan (folder
+#                                               build-fuzz-ubsan): a few
+#                                               times as many inputs a
+#                                               second, memory faults that
+#                                               do not crash go unseen
 #
 # Both print per target the executions done, the time, the executions per
 # second and the findings, then a table of all targets, and fail on a finding.
@@ -20,13 +25,17 @@ seconds=60
 runs=0
 cores=3
 max_seconds=0
+build="$here/build-fuzz"
+sanitizers=address,undefined,float-cast-overflow
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
     --max-seconds) max_seconds=$2; shift 2 ;;
-    --*) echo "usage: fuzz.sh [seconds] | --runs N [--cores C] [--max-seconds S] [target...]" >&2; exit 2 ;;
+    --ubsan-only) build="$here/build-fuzz-ubsan"; sanitizers=undefined,float-cast-overflow; shift ;;
+    --*) echo "usage: fuzz.sh [seconds] | --runs N [--cores C] [--max-seconds S] [--ubsan-only] [target...]" >&2
+         exit 2 ;;
     *) if [[ "$1" =~ ^[0-9]+$ ]]; then seconds=$1; else targets+=("$1"); fi; shift ;;
   esac
 done
@@ -44,11 +53,11 @@ max_len() {
   esac
 }
 
-mkdir -p "$here/build-fuzz"
-log="$here/build-fuzz/build.log"
-if ! { CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-         -DGAU_FUZZ=ON -DGAU_BENCHMARKS=OFF &&
-       cmake --build "$here/build-fuzz" --target fuzzers -- -j"$cores"; } >"$log" 2>&1; then
+mkdir -p "$build"
+log="$build/build.log"
+if ! { CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DGAU_FUZZ=ON -DGAU_BENCHMARKS=OFF -DGAU_FUZZ_SANITIZERS="$sanitizers" &&
+       cmake --build "$build" --target fuzzers -- -j"$cores"; } >"$log" 2>&1; then
   grep -E "error|FAILED" "$log" | head -40 || true
   echo "build of the fuzzers failed (full log: $log)" >&2
   exit 1
@@ -65,16 +74,17 @@ export ASAN_OPTIONS="quarantine_size_mb=16:malloc_context_size=5${ASAN_OPTIONS:+
 status=0
 table=()
 for target in "${targets[@]}"; do
+  # Both builds share the working corpus.
   corpus="$here/build-fuzz/corpus/$target"
-  findings="$here/build-fuzz/findings/$target"
+  findings="$build/findings/$target"
   mkdir -p "$corpus" "$findings"
-  log="$here/build-fuzz/$target.log"
+  log="$build/$target.log"
   # -entropic=0: the plain scheduler; the entropic one spends a quarter of
   # the time of these targets on its bookkeeping.
   options=(-max_len="$(max_len "$target")" -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$findings/"
            -print_final_stats=1 -print_funcs=0 -entropic=0)
   # Each process writes its log (fuzz-<job>.log) in its working folder.
-  jobs_dir="$here/build-fuzz/jobs/$target"
+  jobs_dir="$build/jobs/$target"
   rm -rf "$jobs_dir"
   mkdir -p "$jobs_dir"
   if [ "$runs" -gt 0 ]; then
@@ -87,7 +97,7 @@ for target in "${targets[@]}"; do
   fi
   start=$(date +%s)
   set +e
-  ( cd "$jobs_dir" && "$here/build-fuzz/robustness/$target" "${options[@]}" \
+  ( cd "$jobs_dir" && "$build/robustness/$target" "${options[@]}" \
       "$corpus" "$here/robustness/fuzz/corpus/$target" ) >"$log" 2>&1
   code=$?
   set -e
