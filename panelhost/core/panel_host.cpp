@@ -1,5 +1,6 @@
 #include "panelhost/core/panel_host.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -15,11 +16,15 @@ namespace panelhost {
 namespace {
 
 thread_local PanelHost* active = nullptr;
+std::atomic<std::uint64_t> code_runs{0};
 
 // Makes a host the active one while it calls into a module.
 class ActiveScope {
 public:
-    explicit ActiveScope(PanelHost* host) : saved_(active) { active = host; }
+    explicit ActiveScope(PanelHost* host) : saved_(active) {
+        active = host;
+        code_runs.fetch_add(1, std::memory_order_relaxed);
+    }
     ~ActiveScope() { active = saved_; }
     ActiveScope(const ActiveScope&) = delete;
     ActiveScope& operator=(const ActiveScope&) = delete;
@@ -159,6 +164,8 @@ void provide_drawing_surface(host::StaticElement& element, InstanceStorage& stor
 }  // namespace
 
 PanelHost* active_host() { return active; }
+
+std::uint64_t gauge_code_runs() { return code_runs.load(std::memory_order_relaxed); }
 
 const platform::drawing::DrawingContext* drawing_context(const host::ElementHeader& element) {
     if (element.kind != host::ElementKind::static_image) return nullptr;

@@ -297,4 +297,10 @@ const platform::drawing::DrawingContext* drawing_context(const host::ElementHead
 // host through it; it is set for the duration of each call into a module.
 PanelHost* active_host();
 
+// How many calls into gauge code the hosts of this process have made. A
+// gauge changes its elements, their states and its drawings only in such
+// calls, and the host computes states only in them: whoever saw the same
+// count before knows that nothing of any gauge changed since.
+std::uint64_t gauge_code_runs();
+
 }  // namespace panelhost

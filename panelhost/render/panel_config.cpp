@@ -929,6 +929,7 @@ struct Panel::LastFrame {
     std::vector<std::vector<Drawn>> drawn;  // per window, per gauge: its kept drawing this frame
     std::vector<Renderer::GaugeUpdate> updates;  // every shown gauge, window by window
     std::vector<std::size_t> update_windows;     // the window of each
+    std::vector<host::Box> boxes;                // where each lay on the picture, when kept
 };
 
 void Panel::render_into(Renderer& renderer, Image& picture, double scale, const Lighting& lighting,
@@ -956,7 +957,6 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
 
     // Every shown window's background at the picture's pixels, kept until
     // the scale, the lighting or the window's place changes.
-    cairo_t* cr = cairo_create(picture.surface());
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         const Window& window = windows_[i];
         WindowBackdrop& backdrop = last.backdrops[i];
@@ -1002,18 +1002,17 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     std::vector<std::size_t>& update_windows = last.update_windows;
     updates.clear();
     update_windows.clear();
-    cairo_scale(cr, scale, scale);
     for (const Window& window : windows_) {
         if (!window.visible && !all_windows) continue;
         const host::Box box = screen_box(window);
         const host::Size design = window.design_size();
         if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) continue;
-        cairo_save(cr);
-        cairo_translate(cr, box.x, box.y);
-        cairo_scale(cr, static_cast<double>(box.width) / design.width, static_cast<double>(box.height) / design.height);
+        // The window's design units to the picture's pixels, as draw_every_layer places it.
         cairo_matrix_t to_target;
-        cairo_get_matrix(cr, &to_target);
-        cairo_restore(cr);
+        cairo_matrix_init_scale(&to_target, scale, scale);
+        cairo_matrix_translate(&to_target, box.x, box.y);
+        cairo_matrix_scale(&to_target, static_cast<double>(box.width) / design.width,
+                           static_cast<double>(box.height) / design.height);
         for (const PlacedGauge& gauge : window.gauges) {
             updates.push_back({.instance = gauge.instance, .box = gauge.box, .to_target = to_target});
             update_windows.push_back(static_cast<std::size_t>(&window - windows_.data()));
@@ -1025,8 +1024,18 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     damage.clear();
     last.drawn.resize(windows_.size());
     for (std::vector<LastFrame::Drawn>& drawn_gauges : last.drawn) drawn_gauges.clear();
+    if (last.boxes.size() != updates.size()) same = false;  // other gauges: composed anew
+    last.boxes.resize(updates.size());
     for (std::size_t i = 0; i < updates.size(); ++i) {
         const std::optional<Renderer::Kept> drawn = renderer.kept(updates[i]);
+        // A gauge that moved is composed where it lay and where it lies.
+        const host::Box now = drawn ? drawn->box : host::Box{};
+        host::Box& before = last.boxes[i];
+        if (before.x != now.x || before.y != now.y || before.width != now.width || before.height != now.height) {
+            if (before.width > 0 && before.height > 0) damage.push_back(before);
+            if (now.width > 0 && now.height > 0) damage.push_back(now);
+            before = now;
+        }
         if (!drawn) {
             kept = kept && !updates[i].changed;  // unchanged and not kept: it has no size to draw
             continue;
@@ -1035,12 +1044,11 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
         if (updates[i].changed && drawn->damage.width > 0 && drawn->damage.height > 0) damage.push_back(drawn->damage);
     }
     if (!kept) {
-        cairo_identity_matrix(cr);
+        cairo_t* cr = cairo_create(picture.surface());
         draw_every_layer(cr, renderer, scale, lighting, all_windows);
         cairo_destroy(cr);
         return;
     }
-    cairo_destroy(cr);
     if (!same) {
         damage.clear();
         damage.push_back(host::Box{0, 0, width, height});

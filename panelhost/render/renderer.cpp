@@ -450,6 +450,18 @@ struct Renderer::DrawnElement {
 // A placed gauge as last drawn, on its own surface at the target's pixels,
 // over a kept drawing of its first `base_count` elements.
 struct Renderer::DrawnGauge {
+    // What the look at a gauge that did not change reads, and what the
+    // composing of the picture reads, first: a few cache lines.
+    bool valid = false;          // the record, the base and the surface stand for what was drawn
+    bool redraw_moving = false;  // draw the moving layers again where they lie
+    int light_key = -1;
+    unsigned long batch = 0;      // the last batch of updates it was in
+    std::uint64_t code_runs = 0;  // the count of calls into gauge code when its elements were last compared
+    cairo_matrix_t looked_from{}; // the target's matrix and the gauge's box at the last look
+    host::Box looked_box{};
+    host::Box box{};  // on the target, whole pixels
+    PixelBox damage;  // what the last update drew again, surface pixels
+    PixelBox base_solid, solid;  // where the base, and the kept drawing, are opaque all over
     Image surface;
     int width = 0, height = 0;  // of the surface
     Image base;
@@ -457,11 +469,8 @@ struct Renderer::DrawnGauge {
     std::vector<DrawnElement> elements;
     std::vector<std::string> texts;
     std::vector<PixelBox> boxes;  // per element, the surface pixels it covers as drawn
-    int light_key = -1;
     std::uintptr_t resource_handle = 0;  // whose bitmaps
     double scale_x = 0, scale_y = 0, shift_x = 0, shift_y = 0;
-    host::Box box{};          // on the target, whole pixels
-    PixelBox damage;          // what the last update drew again, surface pixels
     // The static layers grow only once the elements above them have stood
     // still for a while: a gauge whose first change moves about from frame
     // to frame would otherwise draw them again every frame.
@@ -502,11 +511,7 @@ struct Renderer::DrawnGauge {
     std::map<const host::ElementHeader*, TextCopy> texts_drawn;
     std::size_t overlay_from = 0;
     PixelBox overlay_box;        // where the overlay has any pixels
-    PixelBox base_solid, solid;  // where the base, and the kept drawing, are opaque all over
     bool overlay_valid = false;
-    bool valid = false;          // the record, the base and the surface stand for what was drawn
-    bool redraw_moving = false;  // draw the moving layers again where they lie
-    unsigned long batch = 0;     // the last batch of updates it was in
     // What the check of an update found, for drawing the gauge again.
     struct Pending {
         std::size_t first = 0, count = 0;  // the first changed element, of how many
@@ -1286,6 +1291,7 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
     const bool whole = !(drawn.valid && drawn.light_key == light_key && drawn.resource_handle == handle &&
                          drawn.scale_x == scale_x && drawn.scale_y == scale_y && drawn.shift_x == shift_x &&
                          drawn.shift_y == shift_y && drawn.elements.size() == count);
+    drawn.code_runs = gauge_code_runs();
     if (whole) first = 0;
     drawn.light_key = light_key;
     drawn.resource_handle = handle;
@@ -1414,6 +1420,18 @@ void Renderer::update_gauges(std::span<GaugeUpdate> updates, const Lighting& lig
 bool Renderer::check_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const GaugeInstance& instance,
                            host::Box box, const Lighting& lighting, bool& changed) {
     changed = false;
+    const int light_key = (lighting.night ? 1 : 0) | (lighting.panel_lights ? 2 : 0);
+    // No gauge code ran since its elements were last compared (gauges change
+    // them only then), and it lands where it did in the same light: nothing
+    // of it changed, and its instance is not even read.
+    if (drawn.valid && !drawn.redraw_moving && drawn.code_runs == gauge_code_runs() && drawn.light_key == light_key &&
+        std::memcmp(&drawn.looked_box, &box, sizeof box) == 0 &&
+        std::memcmp(&drawn.looked_from, &m, sizeof m) == 0) {
+        drawn.damage = {};
+        return false;
+    }
+    drawn.looked_box = box;
+    drawn.looked_from = m;
     const host::Size own = gauge_pixel_size(instance);
     if (own.width <= 0 || own.height <= 0) {
         drawn.valid = false;
@@ -1454,7 +1472,6 @@ bool Renderer::check_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const Gau
     const bool moved = drawn.box.x != placed.x || drawn.box.y != placed.y;
     drawn.box = placed;
     const PixelBox everything{0, 0, width, height};
-    const int light_key = (lighting.night ? 1 : 0) | (lighting.panel_lights ? 2 : 0);
     const std::size_t count = std::min(instance.elements().size(), instance.states().size());
     const bool had_record = drawn.valid;
     if (!had_record) {

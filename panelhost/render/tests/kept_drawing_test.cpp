@@ -109,6 +109,45 @@ TEST_F(KeptDrawingTest, EveryFrameMatchesAFreshDrawing) {
     }
 }
 
+// Between two renders with no frame (no gauge code ran) a gauge is not looked
+// at again, unless where or how it lands changed: a gauge moved in its
+// window, the lighting, the scale, a window shown.
+TEST_F(KeptDrawingTest, ChangesWithoutAFrameBetweenRendersAreDrawn) {
+    Panel panel(host(), load_panel_config(std::filesystem::path(PANELHOST_PANELS_DIR) / "default"));
+    ASSERT_TRUE(panel.errors().empty());
+    host().variables().set(61, 180);
+    frames();
+    Renderer kept;
+    Image picture;
+    Scene scene;
+    panel.render_into(kept, picture, scene.scale, scene.lighting);
+    panel.render_into(kept, picture, scene.scale, scene.lighting);
+    for (const Panel::Window& window : panel.windows())
+        for (const Panel::PlacedGauge& placed : window.gauges) {
+            if (const std::optional<Renderer::Kept> drawn = kept.kept(*placed.instance)) {
+                EXPECT_EQ(drawn->damage.width * drawn->damage.height, 0)
+                    << placed.instance->gauge_name() << " drawn again, though nothing changed";
+            }
+        }
+    Panel::Window& main_window = panel.windows().front();
+    ASSERT_GE(main_window.gauges.size(), 2u);
+    const Step steps[] = {
+        {"a gauge moved in its window", [&](auto&, auto&) { main_window.gauges[1].box.x += 7; }},
+        {"and one made larger", [&](auto&, auto&) { main_window.gauges[0].box.width += 5; }},
+        {"night", [](auto&, Scene& s) { s.lighting = {.night = true}; }},
+        {"twice the size", [](auto&, Scene& s) { s.scale = 2.0; }},
+        {"every window shown", [&](auto&, auto&) {
+             for (Panel::Window& window : panel.windows()) window.visible = true;
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change(host(), scene);
+        panel.render_into(kept, picture, scene.scale, scene.lighting);
+        Renderer fresh;
+        EXPECT_EQ(first_different_row(picture, panel.render(fresh, scene.scale, scene.lighting)), -1) << step.what;
+    }
+}
+
 // Needles, cards and drums moving frame after frame are drawn again only
 // inside the boxes they swept, and the picture stays what a fresh renderer
 // draws from nothing, at 1x and 2x.
