@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -97,6 +98,17 @@ __attribute__((target("avx2"), always_inline)) inline __m256i blend_pairs(__m256
     return _mm256_add_epi16(sample, kept);
 }
 
+// Of eight pairs of pixels side by side (four in each of `first` and
+// `second`), the left pixels and the right ones, in order.
+__attribute__((target("avx2"), always_inline)) inline __m256i left_pixels(__m256i first, __m256i second) {
+    const __m256 lows = _mm256_shuffle_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(lows), _MM_SHUFFLE(3, 1, 2, 0));
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i right_pixels(__m256i first, __m256i second) {
+    const __m256 highs = _mm256_shuffle_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(highs), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 // Eight pixels at a time (the row's last few with the lanes past its end
 // left out) while their samples' offsets in the art fit 32 bits; else one
 // at a time.
@@ -141,10 +153,34 @@ __attribute__((target("avx2"))) void blend_row_wide(const Row& row, const Art& a
         const __m256i upper = _mm256_and_si256(sampled, _mm256_cmpgt_epi32(vi, none));
         const __m256i lower = _mm256_and_si256(sampled, _mm256_cmpgt_epi32(height, _mm256_add_epi32(vi, one)));
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(vi, stride), ui);
-        const __m256i p00 = _mm256_mask_i32gather_epi32(zero, top, index, _mm256_and_si256(upper, left_in), 4);
-        const __m256i p10 = _mm256_mask_i32gather_epi32(zero, top + 1, index, _mm256_and_si256(upper, right_in), 4);
-        const __m256i p01 = _mm256_mask_i32gather_epi32(zero, bottom, index, _mm256_and_si256(lower, left_in), 4);
-        const __m256i p11 = _mm256_mask_i32gather_epi32(zero, bottom + 1, index, _mm256_and_si256(lower, right_in), 4);
+        __m256i p00, p10, p01, p11;
+        const __m256i inside = _mm256_and_si256(_mm256_and_si256(upper, lower), _mm256_and_si256(left_in, right_in));
+        if (count == 8 && _mm256_movemask_epi8(inside) == -1) {
+            // All four neighbours of all eight in the art: each pair side by
+            // side read at once (gathers are slow on some processors).
+            alignas(32) int at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+            auto pair = [](const int* row, int offset) {
+                long long two;
+                std::memcpy(&two, row + offset, sizeof two);
+                return two;
+            };
+            const __m256i upper_03 = _mm256_set_epi64x(pair(top, at[3]), pair(top, at[2]), pair(top, at[1]), pair(top, at[0]));
+            const __m256i upper_47 = _mm256_set_epi64x(pair(top, at[7]), pair(top, at[6]), pair(top, at[5]), pair(top, at[4]));
+            const __m256i lower_03 =
+                _mm256_set_epi64x(pair(bottom, at[3]), pair(bottom, at[2]), pair(bottom, at[1]), pair(bottom, at[0]));
+            const __m256i lower_47 =
+                _mm256_set_epi64x(pair(bottom, at[7]), pair(bottom, at[6]), pair(bottom, at[5]), pair(bottom, at[4]));
+            p00 = left_pixels(upper_03, upper_47);
+            p10 = right_pixels(upper_03, upper_47);
+            p01 = left_pixels(lower_03, lower_47);
+            p11 = right_pixels(lower_03, lower_47);
+        } else {
+            p00 = _mm256_mask_i32gather_epi32(zero, top, index, _mm256_and_si256(upper, left_in), 4);
+            p10 = _mm256_mask_i32gather_epi32(zero, top + 1, index, _mm256_and_si256(upper, right_in), 4);
+            p01 = _mm256_mask_i32gather_epi32(zero, bottom, index, _mm256_and_si256(lower, left_in), 4);
+            p11 = _mm256_mask_i32gather_epi32(zero, bottom + 1, index, _mm256_and_si256(lower, right_in), 4);
+        }
         const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
         if (_mm256_testz_si256(any, any)) continue;  // nothing of the art here
         // Each pixel's weights in all four of its channels.
@@ -179,35 +215,58 @@ bool wide_available() { return false; }
 
 bool blend_has_wide_path() { return wide_available(); }
 
+BlendBox art_content(const std::uint32_t* art, int art_width, int art_height, int art_stride) {
+    BlendBox box{art_width, art_height, 0, 0};
+    for (int y = 0; y < art_height; ++y) {
+        const std::uint32_t* row = art + static_cast<std::ptrdiff_t>(y) * art_stride;
+        int first = 0, last = art_width;
+        while (first < art_width && row[first] == 0) ++first;
+        if (first == art_width) continue;
+        while (row[last - 1] == 0) --last;
+        box = {std::min(box.x0, first), std::min(box.y0, y), std::max(box.x1, last), y + 1};
+    }
+    return box.x0 < box.x1 ? box : BlendBox{};
+}
+
 void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox clip, const std::uint32_t* art,
                            int art_width, int art_height, int art_stride, const cairo_matrix_t& to_art,
-                           BlendPath path) {
+                           BlendPath path, const BlendBox* content) {
     const double values[] = {to_art.xx, to_art.yx, to_art.xy, to_art.yy, to_art.x0, to_art.y0};
     for (double value : values)
         if (!std::isfinite(value) || std::abs(value) > 1e6) return;
     if (art_width <= 0 || art_height <= 0 || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    // Only the part that is not clear is sampled: what lies around it reads
+    // as clear either way.
+    BlendBox part{0, 0, art_width, art_height};
+    if (content != nullptr)
+        part = {std::max(0, content->x0), std::max(0, content->y0), std::min(art_width, content->x1),
+                std::min(art_height, content->y1)};
+    if (part.x0 >= part.x1 || part.y0 >= part.y1) return;
     constexpr double one = 65536.0;  // 16.16 fixed point
     const auto step_u = static_cast<std::int64_t>(std::llround(to_art.xx * one));
     const auto step_v = static_cast<std::int64_t>(std::llround(to_art.yx * one));
+    const int part_width = part.x1 - part.x0, part_height = part.y1 - part.y0;
     // Eight at a time while the art's offsets fit 32 bits.
-    const bool wide = path == BlendPath::best && wide_available() && art_width < 32000 && art_height < 32000 &&
-                      static_cast<std::int64_t>(art_stride) * (art_height + 2) < (std::int64_t{1} << 30);
-    const Art source{art, art_width, art_height, art_stride};
+    const bool wide = path == BlendPath::best && wide_available() && part_width < 32000 && part_height < 32000 &&
+                      static_cast<std::int64_t>(art_stride) * (part_height + 2) < (std::int64_t{1} << 30);
+    const Art source{art + static_cast<std::ptrdiff_t>(part.y0) * art_stride + part.x0, part_width, part_height,
+                     art_stride};
     for (int y = clip.y0; y < clip.y1; ++y) {
         // Sample positions (art pixel centres at +0.5): u = start_u + step * (x + 0.5).
         const double start_u = to_art.xy * (y + 0.5) + to_art.x0 - 0.5;
         const double start_v = to_art.yy * (y + 0.5) + to_art.y0 - 0.5;
         double from = clip.x0, to = clip.x1;
-        narrow(start_u, to_art.xx, -1.0, art_width, from, to);
-        narrow(start_v, to_art.yx, -1.0, art_height, from, to);
+        narrow(start_u, to_art.xx, part.x0 - 1.0, part.x1, from, to);
+        narrow(start_v, to_art.yx, part.y0 - 1.0, part.y1, from, to);
         if (!(from < to)) continue;
         const int x_from = static_cast<int>(from), x_to = static_cast<int>(to);
-        // From the row's pixel 0, so that a pixel samples the same wherever the clip starts.
+        // From the row's pixel 0, so that a pixel samples the same wherever
+        // the clip starts; counted from the part's corner.
         const Row row{target + static_cast<std::ptrdiff_t>(y) * target_stride,
                       x_from,
                       x_to,
-                      std::llround((start_u + to_art.xx * 0.5) * one) + step_u * x_from,
-                      std::llround((start_v + to_art.yx * 0.5) * one) + step_v * x_from,
+                      std::llround((start_u + to_art.xx * 0.5) * one) + step_u * x_from - std::int64_t{part.x0} * 65536,
+                      std::llround((start_v + to_art.yx * 0.5) * one) + step_v * x_from - std::int64_t{part.y0} * 65536,
                       step_u,
                       step_v};
         if (wide) blend_row_wide(row, source);

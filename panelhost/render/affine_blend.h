@@ -20,9 +20,15 @@ enum class BlendPath { best, one_by_one };
 
 // `to_art` takes target pixel coordinates to art pixel coordinates (pixel
 // centres at +0.5 on both sides). Draws nothing when the map is not finite.
+// `content`, when given, is the part of the art outside which every pixel is
+// clear (all four channels 0): only the target pixels that sample it are
+// visited, with the same result.
 void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox clip, const std::uint32_t* art,
                            int art_width, int art_height, int art_stride, const cairo_matrix_t& to_art,
-                           BlendPath path = BlendPath::best);
+                           BlendPath path = BlendPath::best, const BlendBox* content = nullptr);
+// The smallest box of the art holding every pixel that is not clear (empty
+// when none is).
+BlendBox art_content(const std::uint32_t* art, int art_width, int art_height, int art_stride);
 // Whether `best` works eight pixels at a time on this processor.
 bool blend_has_wide_path();
 

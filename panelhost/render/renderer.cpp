@@ -319,6 +319,27 @@ BitmapCache::PlacedKey BitmapCache::placed_key(std::uintptr_t resource_handle, s
                      std::llround(scale_y * 65536), steps_x, steps_y};
 }
 
+namespace {
+const cairo_user_data_key_t content_key{};
+
+// Notes on a cached art the part of it that is not clear: blending it
+// visits only the target pixels that sample that part.
+void note_content(cairo_surface_t* art) {
+    if (art == nullptr || cairo_surface_status(art) != CAIRO_STATUS_SUCCESS) return;
+    cairo_surface_flush(art);
+    auto* box = new BlendBox(art_content(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(art)),
+                                         cairo_image_surface_get_width(art), cairo_image_surface_get_height(art),
+                                         cairo_image_surface_get_stride(art) / 4));
+    if (cairo_surface_set_user_data(art, &content_key, box, [](void* data) { delete static_cast<BlendBox*>(data); }) !=
+        CAIRO_STATUS_SUCCESS)
+        delete box;
+}
+
+const BlendBox* noted_content(cairo_surface_t* art) {
+    return static_cast<const BlendBox*>(cairo_surface_get_user_data(art, &content_key));
+}
+}  // namespace
+
 cairo_surface_t* BitmapCache::get_locked(std::uintptr_t resource_handle, std::uint32_t id, Light light) {
     const ImageKey key{resource_handle, id, static_cast<int>(light)};
     if (auto found = images_.find(key); found != images_.end()) return found->second.surface();
@@ -326,10 +347,12 @@ cairo_surface_t* BitmapCache::get_locked(std::uintptr_t resource_handle, std::ui
     if (light != Light::day) {
         cairo_surface_t* plain = get_locked(resource_handle, id, Light::day);
         Image lit = plain ? lit_copy(plain, light) : Image{};
+        note_content(lit.surface());
         return images_.emplace(key, std::move(lit)).first->second.surface();
     }
     const platform::Resource* resource = platform::find_resource(resource_handle, id, "BITMAP");
     Image decoded = resource ? Image::from_png(resource->data, resource->size) : Image{};
+    note_content(decoded.surface());
     return images_.emplace(key, std::move(decoded)).first->second.surface();
 }
 
@@ -357,7 +380,7 @@ BitmapCache::Scaled BitmapCache::scaled_locked(std::uintptr_t resource_handle, s
         cairo_paint(cr);
         cairo_destroy(cr);
     }
-    if (!made.empty()) cairo_surface_flush(made.surface());  // complete before the lanes read it
+    note_content(made.surface());  // and complete (flushed) before the lanes read it
     cairo_surface_t* surface = scaled_.emplace(*key, std::move(made)).first->second.surface();
     return {surface, kept_x, kept_y};
 }
@@ -584,7 +607,7 @@ bool Renderer::blend_onto_kept(cairo_t* cr, cairo_surface_t* art, double scale_x
     blend_affine_bilinear(blend().target, blend().stride, blend().clip,
                           reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(art)),
                           cairo_image_surface_get_width(art), cairo_image_surface_get_height(art),
-                          cairo_image_surface_get_stride(art) / 4, to_art);
+                          cairo_image_surface_get_stride(art) / 4, to_art, BlendPath::best, noted_content(art));
     cairo_surface_mark_dirty(blend().surface);
     return true;
 }

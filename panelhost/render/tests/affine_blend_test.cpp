@@ -141,6 +141,49 @@ TEST(AffineBlendTest, EightAtATimeGivesThePixelsOfOneByOne) {
     }
 }
 
+// Art whose picture fills only part of it (a needle in a wide clear bitmap):
+// visiting only the target pixels that sample that part gives the pixels of
+// visiting them all, turned, scaled and clipped, one at a time or eight.
+TEST(AffineBlendTest, OnlyThePartOfTheArtThatIsNotClearIsVisitedWithTheSamePixels) {
+    Image art(90, 70);
+    const Image inner = rings(30);
+    cairo_t* cr = cairo_create(art.surface());
+    cairo_set_source_surface(cr, inner.surface(), 37, 21);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(art.surface());
+    const int art_stride = cairo_image_surface_get_stride(art.surface()) / 4;
+    const BlendBox content = art_content(pixels(art), 90, 70, art_stride);
+    EXPECT_TRUE(content.x0 >= 37 && content.y0 >= 21 && content.x1 <= 67 && content.y1 <= 51 &&
+                content.x0 < content.x1 && content.y0 < content.y1)
+        << content.x0 << "," << content.y0 << " to " << content.x1 << "," << content.y1;
+    const BlendBox none = art_content(pixels(Image(5, 5)), 5, 5, 5);
+    EXPECT_FALSE(none.x0 < none.x1) << "a clear art has no content";
+    struct Case {
+        double degrees, scale;
+        BlendBox clip;
+    };
+    const Case cases[] = {{0, 1.0, {0, 0, 100, 100}}, {33, 1.0, {0, 0, 100, 100}}, {118, 0.7, {5, 3, 97, 99}},
+                          {-71, 1.6, {0, 0, 100, 100}}, {200, 1.05, {40, 30, 70, 80}}};
+    for (const Case& c : cases) {
+        cairo_matrix_t to_art;
+        cairo_matrix_init_translate(&to_art, 50.3, 49.6);
+        cairo_matrix_rotate(&to_art, c.degrees * std::numbers::pi / 180);
+        cairo_matrix_scale(&to_art, c.scale, c.scale);
+        cairo_matrix_translate(&to_art, -45, -35);
+        ASSERT_EQ(cairo_matrix_invert(&to_art), CAIRO_STATUS_SUCCESS);
+        for (const BlendPath path : {BlendPath::best, BlendPath::one_by_one}) {
+            Image whole = background(100, 100), part = background(100, 100);
+            const int stride = cairo_image_surface_get_stride(whole.surface()) / 4;
+            blend_affine_bilinear(pixels(whole), stride, c.clip, pixels(art), 90, 70, art_stride, to_art, path);
+            blend_affine_bilinear(pixels(part), stride, c.clip, pixels(art), 90, 70, art_stride, to_art, path,
+                                  &content);
+            EXPECT_EQ(largest_difference(whole, part), 0) << "at " << c.degrees;
+            EXPECT_GT(largest_difference(part, background(100, 100)), 0) << "nothing drawn at " << c.degrees;
+        }
+    }
+}
+
 TEST(AffineBlendTest, MapsThatAreNotNumbersOrOutOfRangeDrawNothing) {
     const Image art = rings(16);
     const double nan = std::nan("");
