@@ -101,11 +101,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256i blend_pairs(__m256
 // Of eight pairs of pixels side by side (four in each of `first` and
 // `second`), the left pixels and the right ones, in order.
 __attribute__((target("avx2"), always_inline)) inline __m256i left_pixels(__m256i first, __m256i second) {
-    const __m256 lows = _mm256_shuffle_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 lows =
+        _mm256_shuffle_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(2, 0, 2, 0));
     return _mm256_permute4x64_epi64(_mm256_castps_si256(lows), _MM_SHUFFLE(3, 1, 2, 0));
 }
 __attribute__((target("avx2"), always_inline)) inline __m256i right_pixels(__m256i first, __m256i second) {
-    const __m256 highs = _mm256_shuffle_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256 highs =
+        _mm256_shuffle_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(3, 1, 3, 1));
     return _mm256_permute4x64_epi64(_mm256_castps_si256(highs), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
@@ -165,8 +167,10 @@ __attribute__((target("avx2"))) void blend_row_wide(const Row& row, const Art& a
                 std::memcpy(&two, row + offset, sizeof two);
                 return two;
             };
-            const __m256i upper_03 = _mm256_set_epi64x(pair(top, at[3]), pair(top, at[2]), pair(top, at[1]), pair(top, at[0]));
-            const __m256i upper_47 = _mm256_set_epi64x(pair(top, at[7]), pair(top, at[6]), pair(top, at[5]), pair(top, at[4]));
+            const __m256i upper_03 =
+                _mm256_set_epi64x(pair(top, at[3]), pair(top, at[2]), pair(top, at[1]), pair(top, at[0]));
+            const __m256i upper_47 =
+                _mm256_set_epi64x(pair(top, at[7]), pair(top, at[6]), pair(top, at[5]), pair(top, at[4]));
             const __m256i lower_03 =
                 _mm256_set_epi64x(pair(bottom, at[3]), pair(bottom, at[2]), pair(bottom, at[1]), pair(bottom, at[0]));
             const __m256i lower_47 =
