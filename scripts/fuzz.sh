@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with Clang (folder build-fuzz, everything under
-# ASan and UBSan) and runs each from the committed seed corpora
+# ASan and UBSan; with --ubsan-only, build-fuzz-ubsan under UBSan alone) and
+# runs each from the committed seed corpora
 # (robustness/fuzz/corpus/<target>) and its working corpus
-# (build-fuzz/corpus/<target>); findings go to build-fuzz/findings/<target>.
+# (build-fuzz/corpus/<target>, shared by both builds); findings go to
+# findings/<target> in the build's folder.
 #
 #   bash scripts/fuzz.sh [seconds]              short: each target for the given
 #                                               seconds (default 60), one process
