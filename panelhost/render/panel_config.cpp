@@ -968,8 +968,7 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
             continue;
         }
         if (!backdrop.image.empty() && backdrop.scale == scale && backdrop.night == lighting.night &&
-            backdrop.screen.x == box.x && backdrop.screen.y == box.y && backdrop.screen.width == box.width &&
-            backdrop.screen.height == box.height && backdrop.design.width == design.width &&
+            backdrop.screen == box && backdrop.design.width == design.width &&
             backdrop.design.height == design.height)
             continue;
         same = false;  // the picture under this window is drawn again
@@ -1031,7 +1030,7 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
         // A gauge that moved is composed where it lay and where it lies.
         const host::Box now = drawn ? drawn->box : host::Box{};
         host::Box& before = last.boxes[i];
-        if (before.x != now.x || before.y != now.y || before.width != now.width || before.height != now.height) {
+        if (before != now) {
             if (before.width > 0 && before.height > 0) damage.push_back(before);
             if (now.width > 0 && now.height > 0) damage.push_back(now);
             before = now;

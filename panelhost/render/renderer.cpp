@@ -479,8 +479,10 @@ struct Renderer::DrawnGauge {
     bool redraw_moving = false;  // draw the moving layers again where they lie
     int light_key = -1;
     unsigned long batch = 0;      // the last batch of updates it was in
-    std::uint64_t code_runs = 0;  // the count of calls into gauge code when its elements were last compared
-    cairo_matrix_t looked_from{}; // the target's matrix and the gauge's box at the last look
+    // At the last look: the count of calls into gauge code, the target's
+    // matrix and the gauge's box.
+    std::uint64_t code_runs = 0;
+    cairo_matrix_t looked_from{};
     host::Box looked_box{};
     host::Box box{};  // on the target, whole pixels
     PixelBox damage;  // what the last update drew again, surface pixels
@@ -1314,7 +1316,6 @@ std::size_t Renderer::first_change(DrawnGauge& drawn, const GaugeInstance& insta
     const bool whole = !(drawn.valid && drawn.light_key == light_key && drawn.resource_handle == handle &&
                          drawn.scale_x == scale_x && drawn.scale_y == scale_y && drawn.shift_x == shift_x &&
                          drawn.shift_y == shift_y && drawn.elements.size() == count);
-    drawn.code_runs = gauge_code_runs();
     if (whole) first = 0;
     drawn.light_key = light_key;
     drawn.resource_handle = handle;
@@ -1447,12 +1448,13 @@ bool Renderer::check_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const Gau
     // No gauge code ran since its elements were last compared (gauges change
     // them only then), and it lands where it did in the same light: nothing
     // of it changed, and its instance is not even read.
-    if (drawn.valid && !drawn.redraw_moving && drawn.code_runs == gauge_code_runs() && drawn.light_key == light_key &&
-        std::memcmp(&drawn.looked_box, &box, sizeof box) == 0 &&
-        std::memcmp(&drawn.looked_from, &m, sizeof m) == 0) {
+    const std::uint64_t code_runs = gauge_code_runs();
+    if (drawn.valid && !drawn.redraw_moving && drawn.code_runs == code_runs && drawn.light_key == light_key &&
+        drawn.looked_box == box && std::memcmp(&drawn.looked_from, &m, sizeof m) == 0) {
         drawn.damage = {};
         return false;
     }
+    drawn.code_runs = code_runs;
     drawn.looked_box = box;
     drawn.looked_from = m;
     const host::Size own = gauge_pixel_size(instance);
