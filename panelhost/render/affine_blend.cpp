@@ -206,18 +206,143 @@ __attribute__((target("avx2"))) void blend_row_wide(const Row& row, const Art& a
     }
 }
 
-bool wide_available() {
+// GCC 12's AVX-512 headers fill registers from a deliberately undefined
+// value that it then warns about.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The same sums on sixteen pixels at a time, in registers twice as wide.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i blend_pairs_16(
+    __m512i p00, __m512i p10, __m512i p01, __m512i p11, __m512i wx, __m512i wy, __m512i under) {
+    const __m512i whole = _mm512_set1_epi16(128);
+    const __m512i gx = _mm512_sub_epi16(whole, wx), gy = _mm512_sub_epi16(whole, wy);
+    const __m512i left =
+        _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(p00, gy), _mm512_mullo_epi16(p01, wy)), 7);
+    const __m512i right =
+        _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(p10, gy), _mm512_mullo_epi16(p11, wy)), 7);
+    const __m512i sample =
+        _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(left, gx), _mm512_mullo_epi16(right, wx)), 7);
+    const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sample, 0xFF), 0xFF);
+    __m512i kept = _mm512_add_epi16(_mm512_mullo_epi16(under, _mm512_sub_epi16(_mm512_set1_epi16(255), alpha)),
+                                    _mm512_set1_epi16(128));
+    kept = _mm512_srli_epi16(_mm512_add_epi16(kept, _mm512_srli_epi16(kept, 8)), 8);
+    return _mm512_add_epi16(sample, kept);
+}
+
+// Sixteen pixels at a time, as blend_row_wide does eight. A group whose
+// samples have all four neighbours in the art reads each pair of neighbours
+// side by side (two pixels in one 64-bit read); the others read each
+// neighbour on its own, those outside the art as clear.
+__attribute__((target("avx512f,avx512bw"))) void blend_row_16(const Row& row, const Art& art) {
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i seven_bits = _mm512_set1_epi32(0x7F);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i one = _mm512_set1_epi32(1), none = _mm512_set1_epi32(-1), two_before = _mm512_set1_epi32(-2);
+    const __m512i width = _mm512_set1_epi32(art.width), height = _mm512_set1_epi32(art.height);
+    const __m512i stride = _mm512_set1_epi32(art.stride);
+    // The left and the right pixels of sixteen pairs, in order.
+    const __m512i lefts = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i rights = _mm512_add_epi32(lefts, one);
+    const auto* top = reinterpret_cast<const int*>(art.pixels);
+    const int* bottom = top + art.stride;
+    const std::int64_t low = -2 * 65536;
+    const std::int64_t high_u = (static_cast<std::int64_t>(art.width) + 2) * 65536;
+    const std::int64_t high_v = (static_cast<std::int64_t>(art.height) + 2) * 65536;
+    std::int64_t u = row.u, v = row.v;
+    for (int x = row.x_from; x < row.x_to; x += 16, u += 16 * row.step_u, v += 16 * row.step_v) {
+        const int count = std::min(16, row.x_to - x);
+        const std::int64_t u_last = u + (count - 1) * row.step_u, v_last = v + (count - 1) * row.step_v;
+        if (std::min(u, u_last) < low || std::min(v, v_last) < low || std::max(u, u_last) > high_u ||
+            std::max(v, v_last) > high_v) {
+            blend_row(Row{row.pixels, x, x + count, u, v, row.step_u, row.step_v}, art);
+            continue;
+        }
+        const __mmask16 active = static_cast<__mmask16>((1u << count) - 1);
+        const __m512i uu = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(u)),
+                                            _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(row.step_u)), lanes));
+        const __m512i vv = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(v)),
+                                            _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(row.step_v)), lanes));
+        const __m512i ui = _mm512_srai_epi32(uu, 16), vi = _mm512_srai_epi32(vv, 16);
+        const __mmask16 sampled = active & _mm512_cmpgt_epi32_mask(ui, two_before) &
+                                  _mm512_cmpgt_epi32_mask(width, ui) & _mm512_cmpgt_epi32_mask(vi, two_before) &
+                                  _mm512_cmpgt_epi32_mask(height, vi);
+        if (sampled == 0) continue;
+        const __mmask16 left_in = _mm512_cmpgt_epi32_mask(ui, none);
+        const __mmask16 right_in = _mm512_cmpgt_epi32_mask(width, _mm512_add_epi32(ui, one));
+        const __mmask16 upper = sampled & _mm512_cmpgt_epi32_mask(vi, none);
+        const __mmask16 lower = sampled & _mm512_cmpgt_epi32_mask(height, _mm512_add_epi32(vi, one));
+        const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(vi, stride), ui);
+        __m512i p00, p10, p01, p11;
+        if ((upper & lower & left_in & right_in) == active) {
+            const __m256i first = _mm512_castsi512_si256(index), second = _mm512_extracti64x4_epi64(index, 1);
+            const auto low_lanes = static_cast<__mmask8>(active), high_lanes = static_cast<__mmask8>(active >> 8);
+            const __m512i upper_0 = _mm512_mask_i32gather_epi64(zero, low_lanes, first, top, 4);
+            const __m512i upper_8 = _mm512_mask_i32gather_epi64(zero, high_lanes, second, top, 4);
+            const __m512i lower_0 = _mm512_mask_i32gather_epi64(zero, low_lanes, first, bottom, 4);
+            const __m512i lower_8 = _mm512_mask_i32gather_epi64(zero, high_lanes, second, bottom, 4);
+            p00 = _mm512_permutex2var_epi32(upper_0, lefts, upper_8);
+            p10 = _mm512_permutex2var_epi32(upper_0, rights, upper_8);
+            p01 = _mm512_permutex2var_epi32(lower_0, lefts, lower_8);
+            p11 = _mm512_permutex2var_epi32(lower_0, rights, lower_8);
+        } else {
+            p00 = _mm512_mask_i32gather_epi32(zero, upper & left_in, index, top, 4);
+            p10 = _mm512_mask_i32gather_epi32(zero, upper & right_in, index, top + 1, 4);
+            p01 = _mm512_mask_i32gather_epi32(zero, lower & left_in, index, bottom, 4);
+            p11 = _mm512_mask_i32gather_epi32(zero, lower & right_in, index, bottom + 1, 4);
+        }
+        const __m512i any = _mm512_or_si512(_mm512_or_si512(p00, p10), _mm512_or_si512(p01, p11));
+        if (_mm512_test_epi32_mask(any, any) == 0) continue;  // nothing of the art here
+        __m512i fx = _mm512_and_si512(_mm512_srli_epi32(uu, 9), seven_bits);
+        __m512i fy = _mm512_and_si512(_mm512_srli_epi32(vv, 9), seven_bits);
+        fx = _mm512_or_si512(fx, _mm512_slli_epi32(fx, 16));
+        fy = _mm512_or_si512(fy, _mm512_slli_epi32(fy, 16));
+        int* pixels = reinterpret_cast<int*>(row.pixels + x);
+        const __m512i under = _mm512_maskz_loadu_epi32(active, pixels);
+        const __m512i low_pairs = blend_pairs_16(
+            _mm512_unpacklo_epi8(p00, zero), _mm512_unpacklo_epi8(p10, zero), _mm512_unpacklo_epi8(p01, zero),
+            _mm512_unpacklo_epi8(p11, zero), _mm512_unpacklo_epi32(fx, fx), _mm512_unpacklo_epi32(fy, fy),
+            _mm512_unpacklo_epi8(under, zero));
+        const __m512i high_pairs = blend_pairs_16(
+            _mm512_unpackhi_epi8(p00, zero), _mm512_unpackhi_epi8(p10, zero), _mm512_unpackhi_epi8(p01, zero),
+            _mm512_unpackhi_epi8(p11, zero), _mm512_unpackhi_epi32(fx, fx), _mm512_unpackhi_epi32(fy, fy),
+            _mm512_unpackhi_epi8(under, zero));
+        _mm512_mask_storeu_epi32(pixels, active, _mm512_packus_epi16(low_pairs, high_pairs));
+    }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool eight_available() {
     static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+bool sixteen_available() {
+    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     return available;
 }
 #else
 void blend_row_wide(const Row& row, const Art& art) { blend_row(row, art); }
-bool wide_available() { return false; }
+void blend_row_16(const Row& row, const Art& art) { blend_row(row, art); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool eight_available() { return false; }
+bool sixteen_available() { return false; }
 #endif
 
 }  // namespace
 
-bool blend_has_wide_path() { return wide_available(); }
+bool blend_path_available(BlendPath path) {
+    switch (path) {
+    case BlendPath::sixteen_at_a_time: return sixteen_available();
+    case BlendPath::eight_at_a_time: return eight_available();
+    default: return true;
+    }
+}
 
 BlendBox art_content(const std::uint32_t* art, int art_width, int art_height, int art_stride) {
     BlendBox box{art_width, art_height, 0, 0};
@@ -250,9 +375,14 @@ void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox cl
     const auto step_u = static_cast<std::int64_t>(std::llround(to_art.xx * one));
     const auto step_v = static_cast<std::int64_t>(std::llround(to_art.yx * one));
     const int part_width = part.x1 - part.x0, part_height = part.y1 - part.y0;
-    // Eight at a time while the art's offsets fit 32 bits.
-    const bool wide = path == BlendPath::best && wide_available() && part_width < 32000 && part_height < 32000 &&
-                      static_cast<std::int64_t>(art_stride) * (part_height + 2) < (std::int64_t{1} << 30);
+    // Many at a time while the art's offsets fit 32 bits.
+    if (path == BlendPath::best)
+        path = sixteen_available() ? BlendPath::sixteen_at_a_time
+               : eight_available() ? BlendPath::eight_at_a_time
+                                   : BlendPath::one_by_one;
+    if (!blend_path_available(path) || part_width >= 32000 || part_height >= 32000 ||
+        static_cast<std::int64_t>(art_stride) * (part_height + 2) >= (std::int64_t{1} << 30))
+        path = BlendPath::one_by_one;
     const Art source{art + static_cast<std::ptrdiff_t>(part.y0) * art_stride + part.x0, part_width, part_height,
                      art_stride};
     for (int y = clip.y0; y < clip.y1; ++y) {
@@ -273,8 +403,11 @@ void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox cl
                       std::llround((start_v + to_art.yx * 0.5) * one) + step_v * x_from - std::int64_t{part.y0} * 65536,
                       step_u,
                       step_v};
-        if (wide) blend_row_wide(row, source);
-        else blend_row(row, source);
+        switch (path) {
+        case BlendPath::sixteen_at_a_time: blend_row_16(row, source); break;
+        case BlendPath::eight_at_a_time: blend_row_wide(row, source); break;
+        default: blend_row(row, source);
+        }
     }
 }
 

@@ -14,9 +14,10 @@ struct BlendBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1) of the target
 };
 
-// How the pixels are worked out: `best` eight at a time where the processor
-// can, `one_by_one` one at a time; both give the same pixels.
-enum class BlendPath { best, one_by_one };
+// How the pixels are worked out: sixteen, eight or one at a time (the
+// first two where the processor can); all give the same pixels. `best` is
+// the widest the processor has.
+enum class BlendPath { best, sixteen_at_a_time, eight_at_a_time, one_by_one };
 
 // `to_art` takes target pixel coordinates to art pixel coordinates (pixel
 // centres at +0.5 on both sides). Draws nothing when the map is not finite.
@@ -29,7 +30,8 @@ void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox cl
 // The smallest box of the art holding every pixel that is not clear (empty
 // when none is).
 BlendBox art_content(const std::uint32_t* art, int art_width, int art_height, int art_stride);
-// Whether `best` works eight pixels at a time on this processor.
-bool blend_has_wide_path();
+// Whether this processor has the path (`one_by_one` and `best` always; a
+// path it lacks works one at a time).
+bool blend_path_available(BlendPath path);
 
 }  // namespace panelhost

@@ -1391,11 +1391,12 @@ bool Renderer::update_gauge(cairo_t* cr, const GaugeInstance& instance, host::Bo
 }
 
 void Renderer::update_gauges(std::span<GaugeUpdate> updates, const Lighting& lighting) {
-    // What changed is found on the calling thread (cheap, and a frame in
-    // which nothing changed wakes no thread); the gauges to draw again are
-    // shared among the workers, the largest first, so that no thread is left
-    // with a large one at the end. A gauge met twice is done after the others
-    // (two threads never share one).
+    // The calling thread sets aside the gauges that cannot have changed
+    // (cheap, and a frame in which nothing changed wakes no thread); the
+    // others are shared among the workers, which find what changed and draw
+    // it again, the largest gauges first, so that no thread is left with a
+    // large one at the end. A gauge met twice is done after the others (two
+    // threads never share one).
     order_.clear();
     again_.clear();
     ++batch_;
@@ -1420,19 +1421,23 @@ void Renderer::update_gauges(std::span<GaugeUpdate> updates, const Lighting& lig
             continue;
         }
         slot->batch = batch_;
-        if (check_drawn(*slot, update.to_target, *update.instance, update.box, lighting, update.changed))
+        update.changed = false;
+        if (unchanged_since_looked(*slot, update.to_target, update.box, lighting))
+            slot->damage = {};
+        else
             order_.push_back(i);
     }
     std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        const DrawnGauge::Pending& first = updates[a].drawn->pending;
-        const DrawnGauge::Pending& second = updates[b].drawn->pending;
+        const DrawnGauge& first = *updates[a].drawn;
+        const DrawnGauge& second = *updates[b].drawn;
         const long area_a = static_cast<long>(first.width) * first.height;
         const long area_b = static_cast<long>(second.width) * second.height;
         return area_a != area_b ? area_a > area_b : a < b;
     });
     RenderWorkers::shared().run(order_.size(), threads_, [&](std::size_t item, int) {
         GaugeUpdate& update = updates[order_[item]];
-        update.changed = redraw(*update.drawn, *update.instance, lighting);
+        if (check_drawn(*update.drawn, update.to_target, *update.instance, update.box, lighting, update.changed))
+            update.changed = redraw(*update.drawn, *update.instance, lighting);
     });
     for (std::size_t index : again_) {
         GaugeUpdate& update = updates[index];
@@ -1441,20 +1446,30 @@ void Renderer::update_gauges(std::span<GaugeUpdate> updates, const Lighting& lig
     }
 }
 
-bool Renderer::check_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const GaugeInstance& instance,
-                           host::Box box, const Lighting& lighting, bool& changed) {
-    changed = false;
-    const int light_key = (lighting.night ? 1 : 0) | (lighting.panel_lights ? 2 : 0);
+namespace {
+// The lighting as the kept drawings record it.
+int light_key_of(const Lighting& lighting) { return (lighting.night ? 1 : 0) | (lighting.panel_lights ? 2 : 0); }
+}  // namespace
+
+bool Renderer::unchanged_since_looked(const DrawnGauge& drawn, const cairo_matrix_t& m, host::Box box,
+                                      const Lighting& lighting) {
     // No gauge code ran since its elements were last compared (gauges change
     // them only then), and it lands where it did in the same light: nothing
     // of it changed, and its instance is not even read.
-    const std::uint64_t code_runs = gauge_code_runs();
-    if (drawn.valid && !drawn.redraw_moving && drawn.code_runs == code_runs && drawn.light_key == light_key &&
-        drawn.looked_box == box && std::memcmp(&drawn.looked_from, &m, sizeof m) == 0) {
+    return drawn.valid && !drawn.redraw_moving && drawn.code_runs == gauge_code_runs() &&
+           drawn.light_key == light_key_of(lighting) && drawn.looked_box == box &&
+           std::memcmp(&drawn.looked_from, &m, sizeof m) == 0;
+}
+
+bool Renderer::check_drawn(DrawnGauge& drawn, const cairo_matrix_t& m, const GaugeInstance& instance,
+                           host::Box box, const Lighting& lighting, bool& changed) {
+    changed = false;
+    if (unchanged_since_looked(drawn, m, box, lighting)) {
         drawn.damage = {};
         return false;
     }
-    drawn.code_runs = code_runs;
+    const int light_key = light_key_of(lighting);
+    drawn.code_runs = gauge_code_runs();
     drawn.looked_box = box;
     drawn.looked_from = m;
     const host::Size own = gauge_pixel_size(instance);

@@ -281,12 +281,15 @@ private:
     static PixelBox opaque_box(cairo_surface_t* image);
     static PixelBox solid_box(cairo_surface_t* image);
     static PixelBox gauge_pixels(host::Size own, double shift_x, double shift_y, double scale_x, double scale_y);
-    // An update in two steps: the check finds what changed (on the calling
-    // thread) and says whether the gauge must be drawn again, else sets
-    // `changed`; the redraw draws it (on any thread) and says whether its
-    // pixels changed.
+    // An update in two steps: the check finds what changed and says whether
+    // the gauge must be drawn again, else sets `changed`; the redraw draws it
+    // and says whether its pixels changed. Both on any thread.
     bool check_drawn(DrawnGauge& drawn, const cairo_matrix_t& to_target, const GaugeInstance& instance,
                      host::Box box, const Lighting& lighting, bool& changed);
+    // Whether nothing of the gauge can have changed since the check last
+    // looked at it (it need not be looked at again).
+    static bool unchanged_since_looked(const DrawnGauge& drawn, const cairo_matrix_t& to_target, host::Box box,
+                                       const Lighting& lighting);
     bool redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Lighting& lighting);
     // The first element that shows something else than when the gauge was
     // last drawn (the element count when none); brings the record up to date

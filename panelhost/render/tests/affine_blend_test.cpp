@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "panelhost/render/renderer.h"
 
@@ -106,12 +107,15 @@ TEST(AffineBlendTest, DrawingInPartsGivesTheSamePixelsAsDrawingWhole) {
     EXPECT_EQ(largest_difference(parts, whole), 0);
 }
 
-// Eight pixels at a time and one by one give the same pixels: thin needles
-// (rows shorter than eight), wide cards, art smaller than a pixel's
-// neighbourhood, turned and scaled, over a translucent picture, with clips
-// that end anywhere.
-TEST(AffineBlendTest, EightAtATimeGivesThePixelsOfOneByOne) {
-    if (!blend_has_wide_path()) GTEST_SKIP() << "this processor works one pixel at a time only";
+// Sixteen or eight pixels at a time and one by one give the same pixels:
+// thin needles (rows shorter than eight), wide cards, art smaller than a
+// pixel's neighbourhood, turned and scaled, over a translucent picture, with
+// clips that end anywhere.
+TEST(AffineBlendTest, SixteenOrEightAtATimeGivesThePixelsOfOneByOne) {
+    std::vector<BlendPath> wide_paths;
+    for (const BlendPath path : {BlendPath::sixteen_at_a_time, BlendPath::eight_at_a_time})
+        if (blend_path_available(path)) wide_paths.push_back(path);
+    if (wide_paths.empty()) GTEST_SKIP() << "this processor works one pixel at a time only";
     struct Case {
         int width, height;
         double degrees, scale;
@@ -129,15 +133,19 @@ TEST(AffineBlendTest, EightAtATimeGivesThePixelsOfOneByOne) {
         cairo_matrix_scale(&to_art, c.scale, c.scale);
         cairo_matrix_translate(&to_art, -c.width / 2.0, -c.height / 2.0);
         ASSERT_EQ(cairo_matrix_invert(&to_art), CAIRO_STATUS_SUCCESS);
-        Image wide = background(100, 100), single = background(100, 100);
-        const int stride = cairo_image_surface_get_stride(wide.surface()) / 4;
+        Image single = background(100, 100);
+        const int stride = cairo_image_surface_get_stride(single.surface()) / 4;
         const int art_stride = cairo_image_surface_get_stride(art.surface()) / 4;
-        blend_affine_bilinear(pixels(wide), stride, c.clip, pixels(art), c.width, c.height, art_stride, to_art,
-                              BlendPath::best);
         blend_affine_bilinear(pixels(single), stride, c.clip, pixels(art), c.width, c.height, art_stride, to_art,
                               BlendPath::one_by_one);
-        EXPECT_EQ(largest_difference(wide, single), 0) << c.width << "x" << c.height << " at " << c.degrees;
-        EXPECT_GT(largest_difference(wide, background(100, 100)), 0) << "nothing drawn";
+        EXPECT_GT(largest_difference(single, background(100, 100)), 0) << "nothing drawn";
+        for (const BlendPath path : wide_paths) {
+            Image wide = background(100, 100);
+            blend_affine_bilinear(pixels(wide), stride, c.clip, pixels(art), c.width, c.height, art_stride, to_art,
+                                  path);
+            EXPECT_EQ(largest_difference(wide, single), 0)
+                << c.width << "x" << c.height << " at " << c.degrees << ", path " << static_cast<int>(path);
+        }
     }
 }
 
@@ -172,7 +180,8 @@ TEST(AffineBlendTest, OnlyThePartOfTheArtThatIsNotClearIsVisitedWithTheSamePixel
         cairo_matrix_scale(&to_art, c.scale, c.scale);
         cairo_matrix_translate(&to_art, -45, -35);
         ASSERT_EQ(cairo_matrix_invert(&to_art), CAIRO_STATUS_SUCCESS);
-        for (const BlendPath path : {BlendPath::best, BlendPath::one_by_one}) {
+        for (const BlendPath path :
+             {BlendPath::sixteen_at_a_time, BlendPath::eight_at_a_time, BlendPath::one_by_one}) {
             Image whole = background(100, 100), part = background(100, 100);
             const int stride = cairo_image_surface_get_stride(whole.surface()) / 4;
             blend_affine_bilinear(pixels(whole), stride, c.clip, pixels(art), 90, 70, art_stride, to_art, path);
