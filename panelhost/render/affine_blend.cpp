@@ -72,6 +72,17 @@ void blend_pixel(std::uint32_t& pixel, std::int64_t u, std::int64_t v, const Art
     pixel = out;
 }
 
+// `source` laid over `pixel`.
+std::uint32_t over_pixel(std::uint32_t pixel, std::uint32_t source) {
+    const std::uint32_t keep = 255 - (source >> 24);
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const std::uint32_t kept = ((pixel >> (8 * c)) & 0xFFu) * keep + 128;
+        out |= std::min<std::uint32_t>(255, ((source >> (8 * c)) & 0xFFu) + ((kept + (kept >> 8)) >> 8)) << (8 * c);
+    }
+    return out;
+}
+
 void blend_row(const Row& row, const Art& art) {
     std::int64_t u = row.u, v = row.v;
     for (int x = row.x_from; x < row.x_to; ++x, u += row.step_u, v += row.step_v) blend_pixel(row.pixels[x], u, v, art);
@@ -212,6 +223,15 @@ __attribute__((target("avx2"))) void blend_row_wide(const Row& row, const Art& a
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+// Eight pixels of `colour` laid over eight of `under`, a channel in 16 bits.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i over_16(__m512i colour, __m512i under) {
+    const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(colour, 0xFF), 0xFF);
+    __m512i kept = _mm512_add_epi16(_mm512_mullo_epi16(under, _mm512_sub_epi16(_mm512_set1_epi16(255), alpha)),
+                                    _mm512_set1_epi16(128));
+    kept = _mm512_srli_epi16(_mm512_add_epi16(kept, _mm512_srli_epi16(kept, 8)), 8);
+    return _mm512_add_epi16(colour, kept);
+}
+
 // The same sums on sixteen pixels at a time, in registers twice as wide.
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i blend_pairs_16(
     __m512i p00, __m512i p10, __m512i p01, __m512i p11, __m512i wx, __m512i wy, __m512i under) {
@@ -223,11 +243,7 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i blend_
         _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(p10, gy), _mm512_mullo_epi16(p11, wy)), 7);
     const __m512i sample =
         _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(left, gx), _mm512_mullo_epi16(right, wx)), 7);
-    const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sample, 0xFF), 0xFF);
-    __m512i kept = _mm512_add_epi16(_mm512_mullo_epi16(under, _mm512_sub_epi16(_mm512_set1_epi16(255), alpha)),
-                                    _mm512_set1_epi16(128));
-    kept = _mm512_srli_epi16(_mm512_add_epi16(kept, _mm512_srli_epi16(kept, 8)), 8);
-    return _mm512_add_epi16(sample, kept);
+    return over_16(sample, under);
 }
 
 // Sixteen pixels at a time, as blend_row_wide does eight. A group whose
@@ -315,6 +331,28 @@ __attribute__((target("avx512f,avx512bw"))) void blend_row_16(const Row& row, co
 #pragma GCC diagnostic pop
 #endif
 
+// Sixteen pixels laid over at a time; groups all clear are left as they
+// are, groups all opaque are copied.
+__attribute__((target("avx512f,avx512bw"))) void over_row_16(std::uint32_t* target, const std::uint32_t* source,
+                                                             int count) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int x = 0; x < count; x += 16) {
+        const auto active = static_cast<__mmask16>(count - x >= 16 ? 0xFFFF : (1u << (count - x)) - 1);
+        const __m512i from = _mm512_maskz_loadu_epi32(active, source + x);
+        const __mmask16 shows = _mm512_test_epi32_mask(from, from);
+        if (shows == 0) continue;
+        if (_mm512_mask_cmpeq_epi32_mask(active, _mm512_and_si512(from, opaque), opaque) == active) {
+            _mm512_mask_storeu_epi32(target + x, active, from);
+            continue;
+        }
+        const __m512i under = _mm512_maskz_loadu_epi32(active, target + x);
+        const __m512i low = over_16(_mm512_unpacklo_epi8(from, zero), _mm512_unpacklo_epi8(under, zero));
+        const __m512i high = over_16(_mm512_unpackhi_epi8(from, zero), _mm512_unpackhi_epi8(under, zero));
+        _mm512_mask_storeu_epi32(target + x, active, _mm512_packus_epi16(low, high));
+    }
+}
+
 bool eight_available() {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
@@ -326,6 +364,9 @@ bool sixteen_available() {
 #else
 void blend_row_wide(const Row& row, const Art& art) { blend_row(row, art); }
 void blend_row_16(const Row& row, const Art& art) { blend_row(row, art); }
+void over_row_16(std::uint32_t* target, const std::uint32_t* source, int count) {
+    for (int x = 0; x < count; ++x) target[x] = over_pixel(target[x], source[x]);
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -341,6 +382,17 @@ bool blend_path_available(BlendPath path) {
     case BlendPath::sixteen_at_a_time: return sixteen_available();
     case BlendPath::eight_at_a_time: return eight_available();
     default: return true;
+    }
+}
+
+void blend_over_row(std::uint32_t* target, const std::uint32_t* source, int count, BlendPath path) {
+    if ((path == BlendPath::best || path == BlendPath::sixteen_at_a_time) && sixteen_available()) {
+        over_row_16(target, source, count);
+        return;
+    }
+    for (int x = 0; x < count; ++x) {
+        if (source[x] == 0) continue;
+        target[x] = source[x] >> 24 == 0xFF ? source[x] : over_pixel(target[x], source[x]);
     }
 }
 

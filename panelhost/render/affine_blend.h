@@ -27,6 +27,10 @@ enum class BlendPath { best, sixteen_at_a_time, eight_at_a_time, one_by_one };
 void blend_affine_bilinear(std::uint32_t* target, int target_stride, BlendBox clip, const std::uint32_t* art,
                            int art_width, int art_height, int art_stride, const cairo_matrix_t& to_art,
                            BlendPath path = BlendPath::best, const BlendBox* content = nullptr);
+// `count` pixels of `source` laid OVER those of `target` (premultiplied),
+// with the same sums as pixman's OVER: target * (255 - alpha) / 255 rounded,
+// plus the source, each channel at most 255.
+void blend_over_row(std::uint32_t* target, const std::uint32_t* source, int count, BlendPath path = BlendPath::best);
 // The smallest box of the art holding every pixel that is not clear (empty
 // when none is).
 BlendBox art_content(const std::uint32_t* art, int art_width, int art_height, int art_stride);

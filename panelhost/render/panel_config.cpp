@@ -1157,10 +1157,14 @@ void Panel::compose_band(host::Box band, cairo_surface_t* picture, const std::ve
                 const LastFrame::Drawn& drawn = gauges[k];
                 const host::Box over = intersect(under, drawn.box);
                 if (over.width <= 0 || over.height <= 0 || drawn.pixels == nullptr) continue;
+                const bool copy = from_gauge && k == first;
+                if (!copy && over_pixels(drawn.pixels, over.x - drawn.box.x, over.y - drawn.box.y, picture, over.x,
+                                         over.y, over.width, over.height))
+                    continue;
                 const PixelView view(drawn.pixels, true);
-                pixman_image_composite32(from_gauge && k == first ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, view.image,
-                                         nullptr, target.image, over.x - drawn.box.x, over.y - drawn.box.y, 0, 0,
-                                         over.x, over.y, over.width, over.height);
+                pixman_image_composite32(copy ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, view.image, nullptr, target.image,
+                                         over.x - drawn.box.x, over.y - drawn.box.y, 0, 0, over.x, over.y,
+                                         over.width, over.height);
             }
         }
     }

@@ -580,12 +580,16 @@ std::string Renderer::font_file(const std::string& family) const {
 namespace {
 // Composites `source` (its corner on target pixel source_x, source_y; through
 // `mask`, its corner on mask_x, mask_y, when given) onto the target's pixels
-// [x0, x1) x [y0, y1) with pixman, and tells Cairo those pixels changed.
+// [x0, x1) x [y0, y1) with pixman (OVER without a mask by over_pixels where
+// it can), and tells Cairo those pixels changed.
 void composite_pixels(pixman_op_t op, cairo_surface_t* source, int source_x, int source_y, cairo_surface_t* target,
                       int x0, int y0, int x1, int y1, cairo_surface_t* mask = nullptr, int mask_x = 0,
                       int mask_y = 0) {
-    {
-        const PixelView to(target), from(source, true), through(mask, true);
+    cairo_surface_flush(target);
+    const bool laid = op == PIXMAN_OP_OVER && mask == nullptr &&
+                      over_pixels(source, x0 - source_x, y0 - source_y, target, x0, y0, x1 - x0, y1 - y0);
+    if (!laid) {
+        const PixelView to(target, true), from(source, true), through(mask, true);
         pixman_image_composite32(op, from.image, through.image, to.image, x0 - source_x, y0 - source_y, x0 - mask_x,
                                  y0 - mask_y, x0, y0, x1 - x0, y1 - y0);
     }

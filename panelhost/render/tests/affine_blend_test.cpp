@@ -5,6 +5,7 @@
 #include "panelhost/render/affine_blend.h"
 
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -189,6 +190,39 @@ TEST(AffineBlendTest, OnlyThePartOfTheArtThatIsNotClearIsVisitedWithTheSamePixel
                                   &content);
             EXPECT_EQ(largest_difference(whole, part), 0) << "at " << c.degrees;
             EXPECT_GT(largest_difference(part, background(100, 100)), 0) << "nothing drawn at " << c.degrees;
+        }
+    }
+}
+
+// Laying pixels over others gives pixman's OVER to the bit, sixteen at a
+// time and one by one: clear, opaque and translucent pixels mixed, in groups
+// all clear and all opaque too, rows of every length up to past three groups.
+TEST(AffineBlendTest, OverGivesThePixelsOfPixmansOver) {
+    std::srand(7);
+    auto pixel = [](int kind) -> std::uint32_t {
+        const std::uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<std::uint32_t>(std::rand() % 256);
+        std::uint32_t value = alpha << 24;
+        for (int c = 0; c < 3; ++c) value |= static_cast<std::uint32_t>(std::rand() % (alpha + 1)) << (8 * c);
+        return value;
+    };
+    for (int count = 1; count <= 50; ++count) {
+        std::vector<std::uint32_t> source(static_cast<std::size_t>(count)), under(source.size());
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            // Runs of sixteen alike (clear, opaque, translucent), then mixed.
+            const int kind = count > 32 && i < 16 ? 0 : count > 32 && i < 32 ? 1 : std::rand() % 3;
+            source[i] = pixel(kind);
+            under[i] = pixel(std::rand() % 3);
+        }
+        std::vector<std::uint32_t> expected = under;
+        pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, count, 1, source.data(), count * 4);
+        pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, count, 1, expected.data(), count * 4);
+        pixman_image_composite32(PIXMAN_OP_OVER, from, nullptr, to, 0, 0, 0, 0, 0, 0, count, 1);
+        pixman_image_unref(from);
+        pixman_image_unref(to);
+        for (const BlendPath path : {BlendPath::sixteen_at_a_time, BlendPath::one_by_one}) {
+            std::vector<std::uint32_t> laid = under;
+            blend_over_row(laid.data(), source.data(), count, path);
+            EXPECT_EQ(laid, expected) << count << " pixels, path " << static_cast<int>(path);
         }
     }
 }
