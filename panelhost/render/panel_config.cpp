@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 
@@ -898,6 +899,48 @@ bool fully_opaque(cairo_surface_t* surface) {
     return true;
 }
 
+// Cuts rows [0, height) into `bands` bands (tops[band] where each starts,
+// tops[bands] = height), each with about as many of the gauges' pixels as
+// the others, and asks for each gauge to be drawn on the lane of the band
+// its middle lies in. `work` is scratch, kept by the caller.
+void band_gauges(std::span<Renderer::GaugeUpdate> updates, int height, int bands, std::vector<std::int64_t>& work,
+                 std::vector<int>& tops) {
+    // The gauges' columns in each row, then in each row and those above it.
+    work.assign(static_cast<std::size_t>(height) + 1, 0);
+    for (const Renderer::GaugeUpdate& update : updates) {
+        const cairo_matrix_t& m = update.to_target;
+        const double top = m.y0 + m.yy * update.box.y, bottom = top + m.yy * update.box.height;
+        const double left = m.x0 + m.xx * update.box.x, right = left + m.xx * update.box.width;
+        if (!(bottom > top) || !(right > left)) continue;  // nothing there (or not numbers)
+        const auto y0 = static_cast<std::size_t>(std::clamp(top, 0.0, static_cast<double>(height)));
+        const auto y1 = static_cast<std::size_t>(std::clamp(bottom, 0.0, static_cast<double>(height)));
+        const auto columns = static_cast<std::int64_t>(std::min(right - left, 1e6));
+        work[y0] += columns;
+        work[y1] -= columns;
+    }
+    std::int64_t per_row = 0, total = 0;
+    for (std::int64_t& row : work) {
+        per_row += row;
+        total += per_row;
+        row = total;
+    }
+    tops.assign(static_cast<std::size_t>(bands) + 1, height);
+    tops[0] = 0;
+    int row = 0;
+    for (int band = 1; band < bands; ++band) {
+        const std::int64_t share = total * band / bands;
+        while (row < height && work[static_cast<std::size_t>(row)] <= share) ++row;
+        tops[static_cast<std::size_t>(band)] = row;
+    }
+    for (Renderer::GaugeUpdate& update : updates) {
+        const cairo_matrix_t& m = update.to_target;
+        const double middle = m.y0 + m.yy * (update.box.y + update.box.height / 2.0);
+        update.lane = -1;
+        for (std::size_t band = 0; band < static_cast<std::size_t>(bands); ++band)
+            if (middle >= tops[band] && middle < tops[band + 1]) update.lane = static_cast<int>(band);
+    }
+}
+
 bool contains(const host::Box& outer, const host::Box& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
@@ -930,6 +973,8 @@ struct Panel::LastFrame {
     std::vector<Renderer::GaugeUpdate> updates;  // every shown gauge, window by window
     std::vector<std::size_t> update_windows;     // the window of each
     std::vector<host::Box> boxes;                // where each lay on the picture, when kept
+    std::vector<std::int64_t> row_work;          // kept: the gauges' columns in each row and those above it
+    std::vector<int> band_tops;                  // kept: where each band of the compose starts, then the end
 };
 
 void Panel::render_into(Renderer& renderer, Image& picture, double scale, const Lighting& lighting,
@@ -1017,6 +1062,12 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
             update_windows.push_back(static_cast<std::size_t>(&window - windows_.data()));
         }
     }
+    // The picture is composed in bands of rows, one per render lane, each
+    // with about as much of the gauges as the others; a gauge is drawn on the
+    // lane of the band its middle lies in, so that the lane composing it
+    // finds its pixels in its own cache.
+    const int bands = renderer.lanes();
+    band_gauges(updates, height, bands, last.row_work, last.band_tops);
     renderer.update_gauges(updates, lighting);
     bool kept = true;  // every gauge kept drawn (else the picture is drawn as a whole)
     std::vector<host::Box>& damage = last.damage;
@@ -1055,8 +1106,8 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     if (damage.empty()) return;
 
     // Each changed box composed again from its layers: what lies behind the
-    // panel, then per window from the bottom up its background and gauges.
-    // The picture is cut into bands of rows, one per render lane.
+    // panel, then per window from the bottom up its background and gauges,
+    // in the bands of rows cut above.
     const std::vector<const Window*> order = stacking_order();
     cairo_surface_flush(picture.surface());
     for (const Window* window : order) {
@@ -1066,13 +1117,13 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
         for (const LastFrame::Drawn& drawn : last.drawn[index])
             if (drawn.pixels != nullptr) cairo_surface_flush(drawn.pixels);
     }
-    const int bands = renderer.lanes();
-    const std::int64_t rows = height;
-    const int columns = width;
-    RenderWorkers::shared().run(static_cast<std::size_t>(bands), bands, [&](std::size_t band, int) {
-        const int top = static_cast<int>(rows * static_cast<std::int64_t>(band) / bands);
-        const int bottom = static_cast<int>(rows * static_cast<std::int64_t>(band + 1) / bands);
-        compose_band(host::Box{0, top, columns, bottom - top}, picture.surface(), damage, order, last, all_windows);
+    // Band b on lane b (one item per part).
+    std::array<std::size_t, RenderWorkers::most_lanes + 1> band_items{};
+    std::iota(band_items.begin(), band_items.end(), std::size_t{0});
+    const auto parts = std::span<const std::size_t>(band_items).first(static_cast<std::size_t>(bands) + 1);
+    RenderWorkers::shared().run_parts(parts, [&](std::size_t band, int) {
+        const int top = last.band_tops[band], bottom = last.band_tops[band + 1];
+        compose_band(host::Box{0, top, width, bottom - top}, picture.surface(), damage, order, last, all_windows);
     });
     cairo_surface_mark_dirty(picture.surface());
 }

@@ -16,18 +16,16 @@ namespace {
 thread_local int current_lane = 0;
 thread_local bool in_run = false;
 
-constexpr int most_lanes = 8;
-
 int lanes_wanted() {
     if (const char* asked = std::getenv("PANELHOST_RENDER_THREADS"); asked != nullptr && *asked != '\0') {
         try {
-            return static_cast<int>(parse_integer(asked, "PANELHOST_RENDER_THREADS", 1, most_lanes));
+            return static_cast<int>(parse_integer(asked, "PANELHOST_RENDER_THREADS", 1, RenderWorkers::most_lanes));
         } catch (const HostError&) {
             // An unusable setting: as the machine allows.
         }
     }
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(cores), 1, most_lanes);
+    return std::clamp(static_cast<int>(cores), 1, RenderWorkers::most_lanes);
 }
 
 }  // namespace
@@ -89,17 +87,27 @@ void RenderWorkers::serve(int lane) {
 }
 
 void RenderWorkers::take_items(int lane) {
-    for (;;) {
-        if (failed_.load(std::memory_order_relaxed)) return;
-        const std::size_t item = next_.fetch_add(1, std::memory_order_relaxed);
-        if (item >= count_) return;
-        try {
-            call_(work_, item, lane);
-        } catch (...) {
-            std::lock_guard lock(mutex_);
-            if (!failure_) failure_ = std::current_exception();
-            failed_ = true;
+    auto take = [&](std::atomic<std::size_t>& next, std::size_t end) {
+        for (;;) {
+            if (failed_.load(std::memory_order_relaxed)) return;
+            const std::size_t item = next.fetch_add(1, std::memory_order_relaxed);
+            if (item >= end) return;
+            try {
+                call_(work_, item, lane);
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                if (!failure_) failure_ = std::current_exception();
+                failed_ = true;
+            }
         }
+    };
+    if (parts_ == 0) {
+        take(next_, count_);
+        return;
+    }
+    for (int step = 0; step < parts_; ++step) {
+        const int part = (lane + step) % parts_;
+        take(cursors_[part].next, part_ends_[part]);
     }
 }
 
@@ -112,12 +120,36 @@ void RenderWorkers::run_items(std::size_t count, int max_lanes, Call call, void*
         for (std::size_t item = 0; item < count; ++item) call(work, item, current_lane);
         return;
     }
+    count_ = count;
+    next_ = 0;
+    parts_ = 0;
+    start(lanes_used, call, work);
+    finish();
+}
+
+void RenderWorkers::run_part_items(std::span<const std::size_t> bounds, Call call, void* work) {
+    if (bounds.size() < 2 || bounds.back() == bounds.front()) return;
+    const int parts = static_cast<int>(bounds.size()) - 1;
+    std::unique_lock busy(busy_, std::defer_lock);
+    if (parts <= 1 || parts > lanes() || in_run || !busy.try_lock()) {
+        for (std::size_t item = bounds.front(); item < bounds.back(); ++item) call(work, item, current_lane);
+        return;
+    }
+    parts_ = parts;
+    for (int part = 0; part < parts; ++part) {
+        cursors_[part].next = bounds[static_cast<std::size_t>(part)];
+        part_ends_[part] = bounds[static_cast<std::size_t>(part) + 1];
+    }
+    start(parts, call, work);
+    finish();
+}
+
+// With busy_ held and the items set: wakes the workers and takes part.
+void RenderWorkers::start(int lanes_used, Call call, void* work) {
     {
         std::lock_guard lock(mutex_);
         call_ = call;
         work_ = work;
-        count_ = count;
-        next_ = 0;
         failure_ = nullptr;
         failed_ = false;
         working_ = lanes_used - 1;
@@ -128,6 +160,10 @@ void RenderWorkers::run_items(std::size_t count, int max_lanes, Call call, void*
     in_run = true;
     take_items(0);
     in_run = false;
+}
+
+// Waits for the workers; throws what an item threw first.
+void RenderWorkers::finish() {
     await(finished_, [&] { return working_.load(std::memory_order_acquire) == 0; });
     std::exception_ptr failure;
     {

@@ -21,7 +21,9 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace panelhost {
@@ -29,6 +31,8 @@ namespace panelhost {
 class RenderWorkers {
 public:
     static RenderWorkers& shared();
+    // The most lanes a set has.
+    static constexpr int most_lanes = 8;
     // The lanes a run may use, the caller's included.
     int lanes() const { return static_cast<int>(threads_.size()) + 1; }
     // The lane the current thread works in (0 outside a run).
@@ -39,7 +43,16 @@ public:
     // in order, each by the first lane free.
     template <class Work>
     void run(std::size_t count, int max_lanes, Work&& work) {
-        run_items(count, max_lanes, &call<Work>, &work);
+        run_items(count, max_lanes, &call<std::remove_reference_t<Work>>, &work);
+    }
+
+    // The same with the items cut into parts, [bounds[p], bounds[p + 1]):
+    // lane p takes the items of part p first (so that a part handed to the
+    // same lane run after run finds its data in that lane's cache), then
+    // helps with the other parts.
+    template <class Work>
+    void run_parts(std::span<const std::size_t> bounds, Work&& work) {
+        run_part_items(bounds, &call<std::remove_reference_t<Work>>, &work);
     }
 
     RenderWorkers(const RenderWorkers&) = delete;
@@ -54,6 +67,9 @@ private:
         (*static_cast<Work*>(work))(item, lane);
     }
     void run_items(std::size_t count, int max_lanes, Call call, void* work);
+    void run_part_items(std::span<const std::size_t> bounds, Call call, void* work);
+    void start(int lanes_used, Call call, void* work);
+    void finish();
     void serve(int lane);
     void take_items(int lane);
 
@@ -74,6 +90,13 @@ private:
     void* work_ = nullptr;
     std::size_t count_ = 0;
     std::atomic<std::size_t> next_{0};  // the next item to take
+    // In a run by parts: how many, where each ends, and each one's next item.
+    int parts_ = 0;
+    std::size_t part_ends_[most_lanes] = {};
+    struct alignas(64) Cursor {
+        std::atomic<std::size_t> next{0};
+    };
+    Cursor cursors_[most_lanes];
     std::atomic<int> working_{0};       // workers still on it
     std::atomic<bool> failed_{false};
     std::exception_ptr failure_;  // the first thrown by an item (under mutex_); the rest are not started

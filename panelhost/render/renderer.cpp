@@ -479,6 +479,7 @@ struct Renderer::DrawnGauge {
     bool redraw_moving = false;  // draw the moving layers again where they lie
     int light_key = -1;
     unsigned long batch = 0;      // the last batch of updates it was in
+    int lane = -1;                // the render lane that draws it first, frame after frame
     // At the last look: the count of calls into gauge code, the target's
     // matrix and the gauge's box.
     std::uint64_t code_runs = 0;
@@ -1438,11 +1439,40 @@ void Renderer::update_gauges(std::span<GaugeUpdate> updates, const Lighting& lig
         const long area_b = static_cast<long>(second.width) * second.height;
         return area_a != area_b ? area_a > area_b : a < b;
     });
-    RenderWorkers::shared().run(order_.size(), threads_, [&](std::size_t item, int) {
+    // Each gauge is drawn on the same lane frame after frame (the one the
+    // caller asks for, else the lane with the least to draw when the gauge
+    // was first met), so that its pixels stay in that lane's cache; a lane
+    // done with its own gauges helps with the others'.
+    const int lanes_now = lanes();
+    if (lanes_now > 1) {
+        const auto lanes_count = static_cast<std::size_t>(lanes_now);
+        lane_load_.resize(lanes_count);
+        part_bounds_.assign(lanes_count + 1, 0);
+        for (std::size_t index : order_) {
+            DrawnGauge& drawn = *updates[index].drawn;
+            if (updates[index].lane >= 0 && updates[index].lane < lanes_now) drawn.lane = updates[index].lane;
+            if (drawn.lane < 0 || drawn.lane >= lanes_now) {
+                const auto least = std::min_element(lane_load_.begin(), lane_load_.end());
+                drawn.lane = static_cast<int>(least - lane_load_.begin());
+                *least += std::max<long>(1, static_cast<long>(updates[index].box.width) * updates[index].box.height);
+            }
+            ++part_bounds_[static_cast<std::size_t>(drawn.lane) + 1];
+        }
+        for (std::size_t lane = 1; lane <= lanes_count; ++lane) part_bounds_[lane] += part_bounds_[lane - 1];
+        // Lane by lane, each lane's largest first.
+        part_fill_.assign(part_bounds_.begin(), part_bounds_.end() - 1);
+        by_lane_.resize(order_.size());
+        for (std::size_t index : order_)
+            by_lane_[part_fill_[static_cast<std::size_t>(updates[index].drawn->lane)]++] = index;
+        order_.swap(by_lane_);
+    }
+    auto draw = [&](std::size_t item, int) {
         GaugeUpdate& update = updates[order_[item]];
         if (check_drawn(*update.drawn, update.to_target, *update.instance, update.box, lighting, update.changed))
             update.changed = redraw(*update.drawn, *update.instance, lighting);
-    });
+    };
+    if (lanes_now > 1) RenderWorkers::shared().run_parts(part_bounds_, draw);
+    else RenderWorkers::shared().run(order_.size(), threads_, draw);
     for (std::size_t index : again_) {
         GaugeUpdate& update = updates[index];
         if (check_drawn(*update.drawn, update.to_target, *update.instance, update.box, lighting, update.changed))

@@ -237,6 +237,7 @@ public:
         host::Box box{};
         cairo_matrix_t to_target{};
         bool changed = false;
+        int lane = -1;  // the render lane to draw it on when it can (else the renderer picks one)
         DrawnGauge* drawn = nullptr;  // filled in by the renderer
     };
     void update_gauges(std::span<GaugeUpdate> updates, const Lighting& lighting);
@@ -347,6 +348,10 @@ private:
     std::unordered_map<const GaugeInstance*, std::unique_ptr<DrawnGauge>> drawn_;
     std::vector<std::size_t> order_;  // kept: the order gauges are handed to the workers in
     std::vector<std::size_t> again_;  // kept: gauges met twice in one batch, updated after it
+    std::vector<long> lane_load_;           // what the gauges first handed to each lane cover
+    std::vector<std::size_t> part_bounds_;  // kept: where each lane's gauges start in `order_`, then the end
+    std::vector<std::size_t> part_fill_;    // kept: scratch for sorting `order_` by lane
+    std::vector<std::size_t> by_lane_;      // kept: the same
     std::vector<const GaugeInstance*> last_instances_;  // the gauges of the last batch, in order
     std::vector<DrawnGauge*> last_records_;             // and their records
     unsigned long batch_ = 0;

@@ -1,6 +1,6 @@
-// The render workers do every item of a run exactly once, each in one lane
-// at a time, hand a failure back to the caller, and run a run asked for
-// from inside another on the asking thread.
+// The render workers do every item of a run (or of a run in parts) exactly
+// once, each in one lane at a time, hand a failure back to the caller, and
+// run a run asked for from inside another on the asking thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,6 +53,43 @@ TEST(RenderWorkersTest, RunsBackToBackWithChangingLanesEachFinishWhole) {
         for (std::size_t item = 0; item < count; ++item)
             ASSERT_EQ(done[item].load(), 1) << "run " << run << ", item " << item << " of " << count;
     }
+}
+
+// A run in parts, one per lane or fewer, some empty, some large: every
+// item once, in one lane at a time; a failure reaches the caller; more parts
+// than lanes are done on the calling thread.
+TEST(RenderWorkersTest, RunInPartsDoesEveryItemOnce) {
+    RenderWorkers& workers = RenderWorkers::shared();
+    const auto lanes = static_cast<std::size_t>(workers.lanes());
+    std::vector<std::vector<std::size_t>> layouts = {{0, 3}, {0, 0, 5}, {2, 2, 40, 41}};
+    std::vector<std::size_t> per_lane(lanes + 1), too_many(lanes + 2);
+    for (std::size_t part = 0; part <= lanes; ++part) per_lane[part] = part * part * 7;  // growing parts
+    for (std::size_t part = 0; part <= lanes + 1; ++part) too_many[part] = part;
+    layouts.push_back(per_lane);
+    layouts.push_back(too_many);
+    for (const std::vector<std::size_t>& bounds : layouts) {
+        if (bounds.size() - 1 > lanes + 1) continue;
+        std::vector<std::atomic<int>> done(bounds.back());
+        std::vector<std::atomic<int>> busy(lanes);
+        std::atomic<bool> overlapped{false}, outside{false};
+        workers.run_parts(bounds, [&](std::size_t item, int lane) {
+            if (item < bounds.front() || item >= bounds.back()) outside = true;
+            if (busy[static_cast<std::size_t>(lane)]++ != 0) overlapped = true;
+            done[item]++;
+            volatile double spin = 0;
+            for (int i = 0; i < 2000; ++i) spin = spin + i;
+            busy[static_cast<std::size_t>(lane)]--;
+        });
+        for (std::size_t item = 0; item < bounds.back(); ++item)
+            EXPECT_EQ(done[item].load(), item >= bounds.front() ? 1 : 0) << item << " of " << bounds.back();
+        EXPECT_FALSE(overlapped) << "two threads shared a lane";
+        EXPECT_FALSE(outside);
+    }
+    EXPECT_THROW(workers.run_parts(per_lane,
+                                   [](std::size_t item, int) {
+                                       if (item == 3) throw std::runtime_error("item 3");
+                                   }),
+                 std::runtime_error);
 }
 
 TEST(RenderWorkersTest, OneLaneRunsOnTheCallingThread) {
