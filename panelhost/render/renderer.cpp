@@ -1665,6 +1665,8 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
     cairo_clip(own_cr);
     cairo_translate(own_cr, shift_x, shift_y);
     cairo_scale(own_cr, target_scale_x, target_scale_y);
+    cairo_matrix_t to_own;
+    cairo_get_matrix(own_cr, &to_own);
     blend_on(drawn.surface.surface(), clip);
     blend().gauge = &drawn;
     for (std::size_t i = drawn.base_count; i < drawn.overlay_from; ++i) {
@@ -1672,6 +1674,16 @@ bool Renderer::redraw(DrawnGauge& drawn, const GaugeInstance& instance, const Li
         const ElementState& state = picture.states[i];
         if (element == nullptr || state.hidden || (state.image_flags & flags::hidden)) continue;
         if (!drawn.boxes[i].meets(damage)) continue;  // draws nothing inside it
+        // Images, needles, cards and drums change only the transformation
+        // (they set their own source before each drawing and leave no path):
+        // it is put back, without a save, which takes from Cairo's shared
+        // pools that the lanes would contend for. Sliders and strings may
+        // clip: they are drawn inside a save and restore.
+        if (element->kind != host::ElementKind::slider && element->kind != host::ElementKind::string) {
+            draw_element(own_cr, element, state, picture.resource_handle, lighting);
+            cairo_set_matrix(own_cr, &to_own);
+            continue;
+        }
         cairo_save(own_cr);
         draw_element(own_cr, element, state, picture.resource_handle, lighting);
         cairo_restore(own_cr);
