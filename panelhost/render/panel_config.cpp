@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -752,15 +753,8 @@ Extent screen_extent(const std::vector<Panel::Window>& windows) {
     return screen;
 }
 
-}  // namespace
-
-host::Size Panel::screen_size() const {
-    const Extent screen = screen_extent(windows_);
-    return {to_units(screen.width), to_units(screen.height)};
-}
-
-host::Box Panel::screen_box(const Window& window) const {
-    const Extent screen = screen_extent(windows_);
+// Where a window lies on a screen of that extent, in the main window's design units.
+host::Box window_box(const Panel::Window& window, const Extent& screen) {
     const host::Size design = window.design_size();
     Extent size{static_cast<double>(design.width), static_cast<double>(design.height)};
     if (const auto& fraction = window.config.window_size) {
@@ -779,6 +773,15 @@ host::Box Panel::screen_box(const Window& window) const {
     }
     return {to_units(x), to_units(y), to_units(size.width), to_units(size.height)};
 }
+
+}  // namespace
+
+host::Size Panel::screen_size() const {
+    const Extent screen = screen_extent(windows_);
+    return {to_units(screen.width), to_units(screen.height)};
+}
+
+host::Box Panel::screen_box(const Window& window) const { return window_box(window, screen_extent(windows_)); }
 
 std::vector<const Panel::Window*> Panel::stacking_order() const {
     std::vector<const Window*> order;
@@ -899,13 +902,38 @@ bool fully_opaque(cairo_surface_t* surface) {
     return true;
 }
 
-// Cuts rows [0, height) into `bands` bands (tops[band] where each starts,
-// tops[bands] = height), each with about as many of the gauges' pixels as
-// the others, and asks for each gauge to be drawn on the lane of the band
-// its middle lies in. `work` is scratch, kept by the caller.
-void band_gauges(std::span<Renderer::GaugeUpdate> updates, int height, int bands, std::vector<std::int64_t>& work,
-                 std::vector<int>& tops) {
+// The bands of rows the picture is composed in, one per render lane, and
+// the lane each gauge is drawn on, kept while the gauges lie where they did.
+struct Banding {
+    int height = -1, bands = 0;
+    std::vector<int> tops;  // where each band starts, then `height`
+    std::vector<int> lanes;  // per gauge
+    struct Place {
+        host::Box box;
+        cairo_matrix_t to_target;
+    };
+    std::vector<Place> places;       // per gauge, when the bands were cut
+    std::vector<std::int64_t> work;  // scratch
+};
+
+// Cuts rows [0, height) into `bands` bands, each with about as many of the
+// gauges' pixels as the others, and asks for each gauge to be drawn on the
+// lane of the band its middle lies in.
+void band_gauges(std::span<Renderer::GaugeUpdate> updates, int height, int bands, Banding& banding) {
+    bool same = banding.height == height && banding.bands == bands && banding.places.size() == updates.size();
+    for (std::size_t i = 0; same && i < updates.size(); ++i)
+        same = banding.places[i].box == updates[i].box &&
+               std::memcmp(&banding.places[i].to_target, &updates[i].to_target, sizeof(cairo_matrix_t)) == 0;
+    if (same) {
+        for (std::size_t i = 0; i < updates.size(); ++i) updates[i].lane = banding.lanes[i];
+        return;
+    }
+    banding.height = height;
+    banding.bands = bands;
+    banding.places.clear();
+    for (const Renderer::GaugeUpdate& update : updates) banding.places.push_back({update.box, update.to_target});
     // The gauges' columns in each row, then in each row and those above it.
+    std::vector<std::int64_t>& work = banding.work;
     work.assign(static_cast<std::size_t>(height) + 1, 0);
     for (const Renderer::GaugeUpdate& update : updates) {
         const cairo_matrix_t& m = update.to_target;
@@ -924,6 +952,7 @@ void band_gauges(std::span<Renderer::GaugeUpdate> updates, int height, int bands
         total += per_row;
         row = total;
     }
+    std::vector<int>& tops = banding.tops;
     tops.assign(static_cast<std::size_t>(bands) + 1, height);
     tops[0] = 0;
     int row = 0;
@@ -932,12 +961,13 @@ void band_gauges(std::span<Renderer::GaugeUpdate> updates, int height, int bands
         while (row < height && work[static_cast<std::size_t>(row)] <= share) ++row;
         tops[static_cast<std::size_t>(band)] = row;
     }
-    for (Renderer::GaugeUpdate& update : updates) {
-        const cairo_matrix_t& m = update.to_target;
-        const double middle = m.y0 + m.yy * (update.box.y + update.box.height / 2.0);
-        update.lane = -1;
+    banding.lanes.assign(updates.size(), -1);
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        const cairo_matrix_t& m = updates[i].to_target;
+        const double middle = m.y0 + m.yy * (updates[i].box.y + updates[i].box.height / 2.0);
         for (std::size_t band = 0; band < static_cast<std::size_t>(bands); ++band)
-            if (middle >= tops[band] && middle < tops[band + 1]) update.lane = static_cast<int>(band);
+            if (middle >= tops[band] && middle < tops[band + 1]) banding.lanes[i] = static_cast<int>(band);
+        updates[i].lane = banding.lanes[i];
     }
 }
 
@@ -973,13 +1003,13 @@ struct Panel::LastFrame {
     std::vector<Renderer::GaugeUpdate> updates;  // every shown gauge, window by window
     std::vector<std::size_t> update_windows;     // the window of each
     std::vector<host::Box> boxes;                // where each lay on the picture, when kept
-    std::vector<std::int64_t> row_work;          // kept: the gauges' columns in each row and those above it
-    std::vector<int> band_tops;                  // kept: where each band of the compose starts, then the end
+    Banding banding;                             // the bands of the compose and the gauges' lanes
 };
 
 void Panel::render_into(Renderer& renderer, Image& picture, double scale, const Lighting& lighting,
                         bool all_windows) const {
-    const host::Size screen = screen_size();
+    const Extent extent = screen_extent(windows_);
+    const host::Size screen{to_units(extent.width), to_units(extent.height)};
     const auto [width, height] = picture_size(screen.width, screen.height, scale);
     if (picture.width() != width || picture.height() != height) picture = Image(width, height);
     if (!last_frame_) last_frame_ = std::make_unique<LastFrame>();
@@ -1006,7 +1036,7 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
         const Window& window = windows_[i];
         WindowBackdrop& backdrop = last.backdrops[i];
         if (!window.visible && !all_windows) continue;
-        const host::Box box = screen_box(window);
+        const host::Box box = window_box(window, extent);
         const host::Size design = window.design_size();
         if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) {
             backdrop.image = Image();
@@ -1048,7 +1078,7 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     update_windows.clear();
     for (const Window& window : windows_) {
         if (!window.visible && !all_windows) continue;
-        const host::Box box = screen_box(window);
+        const host::Box box = window_box(window, extent);
         const host::Size design = window.design_size();
         if (box.width <= 0 || box.height <= 0 || design.width <= 0 || design.height <= 0) continue;
         // The window's design units to the picture's pixels, as draw_every_layer places it.
@@ -1067,7 +1097,7 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     // lane of the band its middle lies in, so that the lane composing it
     // finds its pixels in its own cache.
     const int bands = renderer.lanes();
-    band_gauges(updates, height, bands, last.row_work, last.band_tops);
+    band_gauges(updates, height, bands, last.banding);
     renderer.update_gauges(updates, lighting);
     bool kept = true;  // every gauge kept drawn (else the picture is drawn as a whole)
     std::vector<host::Box>& damage = last.damage;
@@ -1122,7 +1152,7 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     std::iota(band_items.begin(), band_items.end(), std::size_t{0});
     const auto parts = std::span<const std::size_t>(band_items).first(static_cast<std::size_t>(bands) + 1);
     RenderWorkers::shared().run_parts(parts, [&](std::size_t band, int) {
-        const int top = last.band_tops[band], bottom = last.band_tops[band + 1];
+        const int top = last.banding.tops[band], bottom = last.banding.tops[band + 1];
         compose_band(host::Box{0, top, width, bottom - top}, picture.surface(), damage, order, last, all_windows);
     });
     cairo_surface_mark_dirty(picture.surface());
