@@ -1151,9 +1151,10 @@ void Panel::render_into(Renderer& renderer, Image& picture, double scale, const 
     std::array<std::size_t, RenderWorkers::most_lanes + 1> band_items{};
     std::iota(band_items.begin(), band_items.end(), std::size_t{0});
     const auto parts = std::span<const std::size_t>(band_items).first(static_cast<std::size_t>(bands) + 1);
+    const int columns = width;  // a structured binding cannot be captured by all compilers
     RenderWorkers::shared().run_parts(parts, [&](std::size_t band, int) {
         const int top = last.banding.tops[band], bottom = last.banding.tops[band + 1];
-        compose_band(host::Box{0, top, width, bottom - top}, picture.surface(), damage, order, last, all_windows);
+        compose_band(host::Box{0, top, columns, bottom - top}, picture.surface(), damage, order, last, all_windows);
     });
     cairo_surface_mark_dirty(picture.surface());
 }
