@@ -27,8 +27,9 @@ want=windows; if wants "$@"; then
   fi
 fi
 
-# One query for all of them: the packages installed, one a line.
-installed=" $(dpkg-query -W -f='${Package}\t${Status}\n' "${packages[@]}" 2>/dev/null |
+# One query for all of them: the packages installed, one a line (dpkg-query
+# exits non-zero when any of them is unknown here, as on a fresh machine).
+installed=" $( (dpkg-query -W -f='${Package}\t${Status}\n' "${packages[@]}" 2>/dev/null || true) |
               awk -F'\t' '$2 == "install ok installed" { printf "%s ", $1 }') "
 missing=()
 for package in "${packages[@]}"; do
