@@ -367,9 +367,6 @@ void blend_row_16(const Row& row, const Art& art) { blend_row(row, art); }
 void over_row_16(std::uint32_t* target, const std::uint32_t* source, int count) {
     for (int x = 0; x < count; ++x) target[x] = over_pixel(target[x], source[x]);
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 bool eight_available() { return false; }
 bool sixteen_available() { return false; }

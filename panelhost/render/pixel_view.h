@@ -35,7 +35,8 @@ struct PixelView {
 // Lays the source's pixels from (source_x, source_y) OVER the target's
 // [x, x + width) x [y, y + height), as pixman's OVER does, sixteen pixels at
 // a time; false (nothing done) where the processor lacks that or the box
-// leaves either surface, for pixman to do it. Both surfaces are flushed.
+// leaves either surface, for pixman to do it. Both surfaces must have been
+// flushed; the caller marks the target dirty.
 inline bool over_pixels(cairo_surface_t* source, int source_x, int source_y, cairo_surface_t* target, int x, int y,
                         int width, int height) {
     if (!blend_path_available(BlendPath::sixteen_at_a_time) || width <= 0 || height <= 0) return false;
