@@ -7,8 +7,7 @@ namespace {
 void module_init() {}
 void module_deinit() {}
 
-// Registration order. A gauge appears here once it is built; the names of the
-// full list stand in their places as comments.
+// The 83 gauges in registration order, ended by a null entry.
 host::GaugeHeader* const registered_gauges[] = {
     &pelmar::registration_gauge,
     &pelmar::atc_toggle_gauge,

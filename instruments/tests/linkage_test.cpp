@@ -58,6 +58,34 @@ TEST_F(LinkageTest, GaugesFollowTheRegistrationOrder) {
     }
 }
 
+// Every one of the 83 gauges is there, once, in its place, and the list ends
+// with a null entry.
+TEST_F(LinkageTest, ListsEveryGaugeOnceInRegistrationOrder) {
+    const auto& linkage = host().load_module("Pelmar_Instr").linkage();
+    ASSERT_NE(linkage.gauges, nullptr);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; linkage.gauges[i] != nullptr && i <= registration_order.size(); ++i) {
+        ASSERT_NE(linkage.gauges[i]->name, nullptr) << i;
+        names.emplace_back(linkage.gauges[i]->name);
+    }
+    EXPECT_EQ(names, registration_order);
+}
+
+// The import record: {0x0F, host table}, {0, 0}; the host's table is in
+// before anything of the module runs.
+TEST_F(LinkageTest, ImportTableHoldsTheHostTableThenAnEndEntry) {
+    host().load_module("Pelmar_Instr");
+    void* library = dlopen(GAU_MODULE_DIR "/Pelmar_Instr.gau", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr) << "the host's load is the one found";
+    const auto* import = static_cast<const host::ImportTableRecord*>(dlsym(library, "ImportTable"));
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->host.id, 0x0Fu);
+    EXPECT_NE(import->host.table, nullptr);
+    EXPECT_EQ(import->end.id, 0u);
+    EXPECT_EQ(import->end.table, nullptr);
+    dlclose(library);
+}
+
 TEST_F(LinkageTest, EveryGaugeHasTheModulesHeaderConventions) {
     for (const host::GaugeHeader* gauge : host().load_module("Pelmar_Instr").gauges()) {
         SCOPED_TRACE(gauge->name);
