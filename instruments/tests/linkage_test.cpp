@@ -96,6 +96,12 @@ TEST_F(LinkageTest, EveryGaugeHasTheModulesHeaderConventions) {
         EXPECT_EQ(gauge->query, nullptr);
         EXPECT_EQ(gauge->install, nullptr);
         EXPECT_EQ(gauge->update, nullptr);
+        EXPECT_EQ(gauge->initialize, nullptr);
+        EXPECT_EQ(gauge->generate, nullptr);
+        EXPECT_EQ(gauge->draw, nullptr);
+        EXPECT_EQ(gauge->kill, nullptr);
+        EXPECT_EQ(gauge->root_pointer, nullptr);
+        EXPECT_EQ(gauge->parameters, nullptr);
     }
 }
 
