@@ -344,8 +344,9 @@ double gyro_flag(ElementHeader*) {
     return failed ? 0 : -1;
 }
 
-// Passes token 851 through unless a failure, or (without GPS) a dead NAV
-// receiver or a bus below 10 V, shows the flag.
+// Shown while NAV 1 is off, on a receiver or radio failure, with the GPS
+// feeding the NAV 1 displays or with the bus below 10 V; otherwise hidden
+// only for a valid glideslope.
 double glideslope_flag(ElementHeader*) {
     const double valid = read_token(glideslope_valid);
     const double receiver_failure = read_token(nav_receiver_failure);
@@ -373,8 +374,9 @@ double ball_square(ElementHeader* element) {
 
 }  // namespace
 
-// Shared with the HSI: the flag passes token 851 through unless a failure or,
-// on the NAV receiver, a dead bus (below 10 V) forces it to 0.
+// Shared with the HSI: the flag passes token 851 through unless failure 279
+// or, while the NAV receiver feeds the display (no GPS), a receiver failure
+// or a bus below 10 V forces it to 0 (flag shown).
 double localizer_flag(host::ElementHeader* element) {
     double result = host::element_as<host::IconElement>(element)->source.value;
     if (host::is_set(host::read_token(radio_altimeter_failure))) result = 0;

@@ -1,6 +1,7 @@
 // Airspeed, altimeter and vertical speed through the panel host.
 #include <cmath>
 
+#include "instruments/tests/flight_gauge_makeup.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
@@ -133,6 +134,93 @@ TEST_F(AirDataTest, VerticalSpeedStopsAtThe2500Marks) {
         set(vertical_speed, c.fpm * feet_per_minute);
         frames();
         EXPECT_NEAR(gauge.state(vsi_needle).angle, mark(pivot, c.mark), 0.01) << c.fpm << " ft/min";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Make-up of the three instruments
+
+namespace makeup = flight_makeup;
+using host::ElementKind;
+using host::MouseRectKind;
+
+struct Makeup {
+    const char* name;
+    std::vector<makeup::Element> elements;
+    std::vector<makeup::Mouse> mouse;
+};
+
+std::vector<makeup::Mouse> help_only(std::uint32_t help_id) {
+    return {{MouseRectKind::parent, {0, 0, 0, 0}, host::cursor::none, help_id},
+            {MouseRectKind::end_of_parent},
+            {MouseRectKind::end}};
+}
+
+std::vector<Makeup> makeups() {
+    constexpr auto needle = ElementKind::needle;
+    constexpr auto still = ElementKind::static_image;
+    constexpr std::uint32_t knob = host::mouse_flags::left_click | host::mouse_flags::left_release;
+    const std::vector<makeup::Row> altimeter_half_turn = {{{135, 77}, 0}, {{135, 177}, 0}};
+    auto pointer_table = [&](double half_turn) {
+        std::vector<makeup::Row> rows = altimeter_half_turn;
+        rows[1].value = half_turn;
+        return rows;
+    };
+    return {
+        {"Airspeed",
+         {
+             {0, still, 1000, {0, 0}, 0x4003},
+             {1, needle, 1010, {140, 140}, 0x4083, {{6, 1}}, {{airspeed_knots}}, {40, 27},
+              {{{101, 256}, -1}, {{101, 256}, 0}, {{44, 206}, 50}, {{76, 47}, 100},
+               {{206, 44}, 150}, {{206, 233}, 250}, {{120, 254}, 300}, {{120, 254}, 400}}},
+             {1, still, 1020, {0, 0}, 0x3},
+         },
+         help_only(0xAB02)},
+        {"Altimeter_Mb",
+         {
+             {0, still, 330, {0, 0}, 0x4003},
+             {.depth = 1, .kind = ElementKind::sprite, .image = 340, .position = {201, 100}, .flags = 0x4083,
+              .channels = {{0, 1}, {0, 1}, {setting_mb, 2.95, true}}, .texture_centre = {131, 127}},
+             {1, needle, 370, {135, 127}, 0x4083, {{3, 1}}, {{altitude_feet}}, {0, 6}, pointer_table(50000)},
+             {1, needle, 360, {135, 127}, 0x4083, {{3, 1}}, {{altitude_feet}}, {33, 14}, pointer_table(5000)},
+             {1, needle, 350, {135, 127}, 0x4083, {{3, 1}}, {{altitude_feet}}, {35, 13}, pointer_table(500)},
+             {1, still, 380, {0, 0}, 0x3},
+             {1, needle, 390, {33, 223}, 0x83, {}, {{setting_mb}}, {20, 20},
+              {{{53, 223}, 1013}, {{13, 223}, 1070}}},
+         },
+         {
+             {MouseRectKind::parent, {0, 0, 0, 0}, host::cursor::none, 0xAB07},
+             {MouseRectKind::parent, {13, 203, 40, 40}, host::cursor::none, 0xAB3A},
+             {MouseRectKind::child, {0, 0, 20, 40}, host::cursor::down_arrow, 0, knob, 0x1015C},
+             {MouseRectKind::child, {20, 0, 20, 40}, host::cursor::up_arrow, 0, knob, 0x1015B},
+             {MouseRectKind::end_of_parent},
+             {MouseRectKind::end_of_parent},
+             {MouseRectKind::end},
+         }},
+        {"Vertical_Speed",
+         {
+             {0, still, 400, {0, 0}, 0x4003},
+             {1, needle, 410, {145, 147}, 0x4083, {{19, 1}}, {{vertical_speed}}, {66, 10},
+              {{{266, 157}, -3901.439875}, {{266, 157}, -3251.199896}, {{253, 208}, -2600.959917},
+               {{208, 253}, -1950.719938}, {{136, 269}, -1300.479958}, {{60, 233}, -650.2399792},
+               {{64, 64}, 650.2399792}, {{136, 31}, 1300.479958}, {{205, 45}, 1950.719938},
+               {{248, 89}, 2600.959917}, {{263, 137}, 3251.199896}, {{263, 137}, 3901.439875}}},
+             {1, still, 420, {0, 0}, 0x3},
+         },
+         help_only(0xAB76)},
+    };
+}
+
+TEST_F(AirDataTest, EachInstrumentIsMadeAsListed) {
+    for (const Makeup& want : makeups()) {
+        SCOPED_TRACE(want.name);
+        auto& gauge = place(std::string("Pelmar_Instr!") + want.name);
+        EXPECT_EQ(gauge.header().version, host::header_version_800);
+        EXPECT_EQ(gauge.header().size_mm, 100u);
+        EXPECT_EQ(gauge.header().callback, nullptr);
+        EXPECT_TRUE(gauge.missing_images.empty());
+        makeup::expect_elements(gauge, want.elements);
+        makeup::expect_mouse(gauge, want.mouse);
     }
 }
 

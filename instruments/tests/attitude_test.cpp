@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "instruments/tests/flight_gauge_makeup.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr host::TokenId bank = 80;
 constexpr host::TokenId turn_rate = 70;
 constexpr host::TokenId ball_displacement = 69;
 constexpr host::TokenId reference_bars = 612;
+constexpr host::TokenId localizer_deviation = 849;
 constexpr host::TokenId glideslope_deviation = 850;
 constexpr host::TokenId localizer_source = 851;
 constexpr host::TokenId glideslope_valid = 852;
@@ -390,6 +392,109 @@ TEST_F(AttitudeTest, TurnBallRidesUpAtBothEnds) {
         EXPECT_DOUBLE_EQ(gauge.state(turn_ball_ball).offset_x, displacement * 0.3515625);
         EXPECT_DOUBLE_EQ(gauge.state(turn_ball_ball).offset_y,
                          displacement * displacement * -0.000244140625);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Make-up of the three instruments
+
+namespace makeup = flight_makeup;
+using host::ElementKind;
+using host::MouseRectKind;
+
+struct Makeup {
+    const char* name;
+    std::vector<makeup::Element> elements;
+    std::vector<makeup::Mouse> mouse;
+};
+
+std::vector<Makeup> makeups() {
+    constexpr auto needle = ElementKind::needle;
+    constexpr auto still = ElementKind::static_image;
+    constexpr auto slider = ElementKind::slider;
+    constexpr auto sprite = ElementKind::sprite;
+    constexpr auto icon = ElementKind::icon;
+    constexpr std::uint32_t knob = host::mouse_flags::left_click | host::mouse_flags::left_release;
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> gyro{{8, 0}}, nav{{21, 3}};
+    return {
+        {"Attitude",
+         {
+             {0, still, 3190, {0, 0}, 0x4003},
+             {.depth = 1, .kind = sprite, .image = 3180, .position = {16, 16}, .flags = 0x4083, .failures = gyro,
+              .channels = {{0, 0}, {pitch, 3.75, true}, {bank, -1}}, .texture_centre = {150, 131},
+              .texture_scale_y = 0.7f},
+             {2, still, 3170, {16, 16}, 0x4003},
+             {3, slider, 3140, {131, 204}, 0x4083, nav, {{localizer_deviation, 33, true}, {0, 0.131147541, true}}},
+             {4, needle, 3160, {150, 131}, 0x4083, gyro, {{bank}}, {83, 11}, {{{160, 131}, -90}, {{140, 131}, 90}}},
+             {5, slider, 3150, {47, 126}, 0x4003, {}, {{0, 0}, {reference_bars, -0.28}}},
+             {6, slider, 3130, {84, 128}, 0x4083, {}, {{0, 0}, {0, 3, true}}},
+             {7, slider, 3120, {126, 16}, 0x4083, {}, {{0, 2, true}, {0, 0}}},
+             {8, still, 3110, {16, 16}, 0x4003},
+             {9, needle, 3100, {150, 300}, 0x4083, {{18, 1}}, {{turn_rate, 0, true}}, {0, 5},
+              {{{117, 267}, -5}, {{117, 267}, -4.5}, {{183, 267}, 4.5}, {{183, 267}, 5}}},
+             {10, slider, 3090, {267, 125}, 0x4083, nav, {{glideslope_valid, 0}, {glideslope_deviation, 40, true}}},
+             {11, slider, 3080, {26, 125}, 0x4083, gyro, {{0, 0}, {0, 1.6, true}}},
+             {12, icon, 3060, {219, 179}, 0x4083, {}, {{0, 0, true}}},
+             {13, icon, 3070, {119, 152}, 0x4083, {}, {{localizer_source, 0, true}}},
+             {14, icon, 3050, {265, 103}, 0x4083, {}, {{glideslope_valid, 0, true}}},
+             {15, still, 3040, {0, 0}, 0x3},
+             {16, icon, 3030, {6, 15}, 0x7, {{20, 3}}, {{0, 0, true}}},
+             {17, slider, 3010, {146, 276}, 0x4083, {},
+              {{ball_displacement, 0.234375}, {ball_displacement, -0.00030517578125, true}}},
+             {18, still, 3000, {109, 263}, 0x3},
+         },
+         {
+             {MouseRectKind::parent, {0, 0, 0, 0}, host::cursor::none, 0xAB0D},
+             {MouseRectKind::parent, {109, 263, 84, 31}, host::cursor::none, 0xAB61},
+             {MouseRectKind::end_of_parent},
+             {MouseRectKind::end_of_parent},
+             {MouseRectKind::end},
+         }},
+        {"Standby_Attitude",
+         {
+             {0, still, 2170, {0, 0}, 0x4003},
+             {.depth = 1, .kind = sprite, .image = 2180, .position = {13, 13}, .flags = 0x4083, .failures = gyro,
+              .channels = {{0, 0}, {pitch, 1.88, true}, {bank, -1}}, .texture_centre = {141, 142}},
+             {.depth = 1, .kind = sprite, .image = 2190, .position = {13, 13}, .flags = 0x4083, .failures = gyro,
+              .channels = {{0, 0}, {0, 1, true}, {bank, -1}}, .texture_centre = {141, 142}},
+             {1, slider, 2210, {22, 135}, 0x3, {}, {{0, 0}, {reference_bars, -0.3}}},
+             {1, icon, 2200, {25, 67}, 0x4083, {}, {{standby_failure, 0, true}}},
+             {1, still, 2220, {0, 0}, 0x3},
+             {1, needle, 2230, {260, 261}, 0x83, gyro, {{reference_bars}}, {38, 38},
+              {{{222, 223}, -100}, {{260, 223}, 0}, {{298, 223}, 100}}},
+         },
+         {
+             {MouseRectKind::parent, {0, 0, 0, 0}, host::cursor::none, 0xAB0D},
+             {MouseRectKind::child, {222, 223, 38, 76}, host::cursor::down_arrow, 0, knob, bars_down},
+             {MouseRectKind::child, {260, 223, 38, 76}, host::cursor::up_arrow, 0, knob, bars_up},
+             {MouseRectKind::end_of_parent},
+             {MouseRectKind::end},
+         }},
+        {"Turn_Ball",
+         {
+             {0, still, 300, {0, 0}, 0x4003},
+             {1, slider, 310, {79, 27}, 0x4083, {},
+              {{ball_displacement, 0.3515625}, {ball_displacement, -0.000244140625, true}}},
+             {1, still, 320, {0, 0}, 0x3},
+         },
+         {
+             {MouseRectKind::parent, {0, 0, 0, 0}, host::cursor::none, 0xAB61},
+             {MouseRectKind::end_of_parent},
+             {MouseRectKind::end},
+         }},
+    };
+}
+
+TEST_F(AttitudeTest, EachInstrumentIsMadeAsListed) {
+    for (const Makeup& want : makeups()) {
+        SCOPED_TRACE(want.name);
+        auto& gauge = place(std::string("Pelmar_Instr!") + want.name);
+        EXPECT_EQ(gauge.header().version, host::header_version_800);
+        EXPECT_EQ(gauge.header().size_mm, 100u);
+        EXPECT_EQ(gauge.header().callback, nullptr);
+        EXPECT_TRUE(gauge.missing_images.empty());
+        makeup::expect_elements(gauge, want.elements);
+        makeup::expect_mouse(gauge, want.mouse);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "instruments/tests/flight_gauge_makeup.h"
 #include "panelhost/core/module.h"
 #include "panelhost/testing/gauge_test.h"
 
@@ -120,6 +121,81 @@ TEST_F(HsiTest, ElementsAndMouseAreasInDrawingOrder) {
     EXPECT_EQ(host().hover(hsi(), 60, 240).cursor, host::cursor::up_arrow);
     EXPECT_EQ(hsi().mouse_rects()[1].kind, host::MouseRectKind::tool_tip);
     EXPECT_EQ(hsi().mouse_rects()[1].help_id, 0x3094u);
+}
+
+// Every element and rectangle with its data, as the host installs them.
+TEST_F(HsiTest, EveryElementAndRectangleAsListed) {
+    namespace makeup = flight_makeup;
+    using host::ElementKind;
+    using host::MouseRectKind;
+    constexpr auto needle = ElementKind::needle;
+    constexpr auto still = ElementKind::static_image;
+    constexpr auto icon = ElementKind::icon;
+    constexpr auto drum = ElementKind::moving_image;
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> card{{20, 1}}, counter{{21, 3}};
+    const std::vector<makeup::Row> bearing = {{{155, 45}, 0}, {{155, 245}, 180}};
+    auto course_drum = [&](host::Point at, double place, double band, double cycle) {
+        return makeup::Element{.depth = 1, .kind = drum, .image = 3370, .position = at, .flags = 0x4083,
+                               .failures = counter, .channels = {{0}, {selected_course, 0, true}},
+                               .ranges = {place, band, 0, cycle}, .mask = 3371};
+    };
+    auto distance_drum = [&](host::Point at, double place, double band, double cycle) {
+        makeup::Element element = course_drum(at, place, band, cycle);
+        element.channels[1].token = distance;
+        return element;
+    };
+    const std::vector<makeup::Element> elements = {
+        {0, still, 3210, {0, 0}, 0x3},
+        {.depth = 1, .kind = ElementKind::sprite, .image = 3220, .position = {55, 45}, .flags = 0x4083,
+         .failures = card, .channels = {{0, 1}, {0, 1}, {heading, 1}}, .texture_centre = {155, 145}},
+        {1, needle, 3240, {155, 145}, 0x4083, card, {{selected_heading, 0, true}}, {11, 103}},
+        {1, needle, 3340, {155, 145}, 0x4083, card, {{nav2_bearing, 0, true}}, {105, 12}, bearing},
+        {1, needle, 3330, {155, 145}, 0x4083, {}, {{adf_bearing, 0, true}}, {84, 13}, bearing},
+        {1, needle, 3250, {155, 145}, 0x4083, card, {{course, 0, true}}, {100, 100}},
+        {1, needle, 3230, {155, 145}, 0x4083, card, {{to_from, 0, true}}, {20, 35}},
+        {.depth = 1, .kind = ElementKind::sprite, .image = 3260, .position = {55, 45}, .flags = 0x4083,
+         .failures = card, .channels = {{lateral_deviation, -45, true}, {0, 1}, {course, -1, true}},
+         .texture_centre = {155, 145}},
+        {1, ElementKind::slider, 3310, {20, 139}, 0x4083, counter,
+         {{glideslope_valid, 1}, {glideslope_deviation, 38, true}}},
+        course_drum({277, 42}, 1, 0.1, 10),
+        course_drum({262, 42}, 10, 1, 100),
+        course_drum({247, 42}, 100, 1, 1000),
+        {1, icon, 3380, {51, 42}, 0x4003, {}, {{distance, 0, true}}},
+        distance_drum({54, 42}, 0.1, 0.01, 1),
+        distance_drum({38, 42}, 1, 0.01, 10),
+        distance_drum({23, 42}, 10, 0.01, 100),
+        {1, icon, 3350, {23, 53}, 0x4003, {}, {{localizer_source, 0, true}}},
+        {1, icon, 3290, {270, 100}, 0x4003, {}, {{localizer_source, 0, true}}},
+        {1, icon, 3320, {26, 100}, 0x4003, {}, {{glideslope_valid, 0, true}}},
+        {1, icon, 3300, {108, 25}, 0x4003, {}, {{heading_failure, 0, true}}},
+        {1, still, 3360, {0, 0}, 0x3},
+        {1, needle, 3280, {252, 246}, 0x83, {}, {{selected_course}}, {22, 22}, {{{252, 226}, 0}, {{252, 266}, 50}}},
+        {1, needle, 3270, {53, 246}, 0x83, {}, {{selected_heading}}, {22, 22}, {{{53, 226}, 0}, {{53, 266}, 50}}},
+    };
+    constexpr std::uint32_t knob = host::mouse_flags::right_click | host::mouse_flags::left_click |
+                                   host::mouse_flags::left_release;
+    const std::vector<makeup::Mouse> mouse = {
+        {MouseRectKind::parent, {0, 0, 0, 0}, host::cursor::none, 0xAB36},
+        {MouseRectKind::tool_tip, {}, host::cursor::none, 0x3094},
+        {MouseRectKind::parent, {31, 224, 44, 44}, host::cursor::none, 0xAB33},
+        {MouseRectKind::child, {0, 0, 22, 44}, host::cursor::down_arrow, 0, knob, 0, true},
+        {MouseRectKind::child, {22, 0, 22, 44}, host::cursor::up_arrow, 0, knob, 0, true},
+        {MouseRectKind::end_of_parent},
+        {MouseRectKind::parent, {230, 224, 44, 44}, host::cursor::none, 0xAB38},
+        {MouseRectKind::child, {0, 0, 22, 44}, host::cursor::down_arrow, 0, knob, 0, true},
+        {MouseRectKind::child, {22, 0, 22, 44}, host::cursor::up_arrow, 0, knob, 0, true},
+        {MouseRectKind::end_of_parent},
+        {MouseRectKind::parent, {23, 42, 44, 33}, host::cursor::none, 0xA704},
+        {MouseRectKind::end_of_parent},
+        {MouseRectKind::end_of_parent},
+        {MouseRectKind::end},
+    };
+    EXPECT_EQ(hsi().header().version, host::header_version_800);
+    EXPECT_EQ(hsi().header().callback, nullptr);
+    EXPECT_TRUE(hsi().missing_images.empty());
+    makeup::expect_elements(hsi(), elements);
+    makeup::expect_mouse(hsi(), mouse);
 }
 
 struct CourseDrumCase {
