@@ -248,6 +248,32 @@ TEST_F(CalloutTest, EachCalloutSoundsOnceGoingDownFastEnough) {
     }
 }
 
+struct FilterCase {
+    int crossing_update;  // the update, after the step into the descent, that passes 1000 ft
+    Waves expected;
+};
+
+// From level flight into a 500 ft/min descent the smoothed rate takes a tenth
+// of each update: 50, 95, 135.5, 171.95 ft/min after one to four updates,
+// while the 1000 ft callout needs 100.
+TEST_F(CalloutTest, TheSmoothedRateTakesATenthOfEachUpdate) {
+    const FilterCase cases[] = {{1, {}}, {2, {}}, {3, {1350}}, {4, {1350}}};
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.crossing_update);
+        reset_host(options());
+        fly_at(feet(1010), 0);
+        set(vertical_speed, vertical_speed_token(-500));
+        for (int update = 1; update < c.crossing_update; ++update) {
+            set(radio_height, feet(1010 - update));
+            frames();
+        }
+        set(radio_height, feet(995));
+        frames();
+        frames(40);
+        EXPECT_EQ(callouts(), c.expected);
+    }
+}
+
 TEST_F(CalloutTest, ALargeStepPlaysOnlyTheFirstQualifyingEntry) {
     fly_at(feet(520), -500);
     fly_to(feet(380), 1000);  // passes 500 and 400 ft in one update
