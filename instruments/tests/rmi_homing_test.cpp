@@ -135,6 +135,29 @@ TEST_F(RmiTest, SelectorsAreModuleWideAndOnlyLeftClicksTurnThem) {
     EXPECT_EQ(second.state(left_pointer).source_ids.at(0), adf_bearing);
 }
 
+struct SelectorClickCase {
+    int x, y;
+    double left, right;  // the selectors after the click
+};
+
+// The left knob's area is (13, 211) 70 x 65; the right one's (216, 204)
+// 65 x 70 reaches above its image.
+TEST_F(RmiTest, EachSelectorTurnsOnlyInsideItsArea) {
+    const SelectorClickCase cases[] = {
+        {13, 211, 1, 0},  {82, 275, 1, 0},  {12, 230, 0, 0},  {40, 276, 0, 0},  {40, 210, 0, 0},
+        {216, 204, 0, 1}, {280, 273, 0, 1}, {240, 203, 0, 0}, {281, 230, 0, 0}, {215, 230, 0, 0},
+        {240, 274, 0, 0},
+    };
+    for (const SelectorClickCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+        restart();
+        click(rmi(), c.x, c.y);
+        frames(1);
+        EXPECT_EQ(value(left_selector), c.left);
+        EXPECT_EQ(value(right_selector), c.right);
+    }
+}
+
 struct RmiParkCase {
     const char* name;
     Tokens tokens;  // over set_bearings
