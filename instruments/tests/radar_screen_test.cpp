@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -196,6 +197,67 @@ TEST_F(RadarPictureTest, VelocityLineOnlyWithGroundSpeed) {
         draw_twice(screen);
         EXPECT_TRUE(white_near(x, y + 1.5, 0.5));           // the circle's bottom
         EXPECT_EQ(white_near(x, y - 3.5, 0.5), speed > 0);  // the line's far end
+    }
+}
+
+TEST_F(RadarPictureTest, SymbolColourFollowsTheThreatLevel) {
+    // Heading 0, bearing 60 at half range, 20000 ft above (no label) and still
+    // (no line): the circle sits off every ring and spoke at
+    // (96 + 48 sin 60, 96 - 48 cos 60). Between the two refreshes, a second
+    // apart, the slant range shrinks by `closing` of itself.
+    const double x = 96.0 + 48.0 * std::sin(M_PI / 3.0);
+    const double y = 96.0 - 48.0 * std::cos(M_PI / 3.0);
+    const double height = 20000.0;
+    const double horizontal = 7.5 * pelmar::metres_per_nautical_mile * pelmar::feet_per_metre;
+    const double slant = std::sqrt(height * height + horizontal * horizontal);
+    struct Case {
+        const char* what;
+        double engine;
+        double closing;  // closure rate over slant range, per second
+        bool red, green, blue;
+    };
+    const Case cases[] = {
+        {"holding its range: green", 1.0, 0.0, false, true, false},
+        {"within 35 s: yellow", 1.0, 0.04, true, true, false},
+        {"within 20 s: red", 1.0, 0.06, true, false, false},
+        {"engine off: white", 0.0, 0.06, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cairo_t* cr = cairo_create(surface_);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        traffic_.aircraft.clear();
+        aircraft(1, 60.0, 7.5);
+        traffic_.aircraft[1].engine = c.engine;
+        const double before = slant * (1.0 + c.closing);
+        traffic_.aircraft[1].indicated_altitude =
+            fake_.user_altitude + std::sqrt(before * before - horizontal * horizontal);
+        RadarScreen screen;
+        screen.setup(&element_.header, 192, 192);
+        traffic_.aircraft[1].indicated_altitude = fake_.user_altitude + height;
+        fake_.seconds += 1.0;
+        screen.refresh();
+        cairo_surface_mark_dirty(surface_);
+        ASSERT_EQ(screen.collector()->count(), 1u);
+        ASSERT_NEAR(screen.collector()->records()[0].slant_range, slant, 1.0);
+        // The brightest pixel of the circle's bottom, channel by channel.
+        const unsigned char* data = cairo_image_surface_get_data(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        unsigned red = 0, green = 0, blue = 0;
+        for (int py = static_cast<int>(y); py <= static_cast<int>(y) + 3; ++py)
+            for (int px = static_cast<int>(x) - 1; px <= static_cast<int>(x) + 2; ++px) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, data + py * stride + px * 4, 4);
+                const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+                if (r + g + b > red + green + blue) red = r, green = g, blue = b;
+            }
+        ASSERT_GT(red + green + blue, 80u);
+        const unsigned brightest = std::max({red, green, blue});
+        EXPECT_EQ(red * 2 > brightest, c.red) << red << "," << green << "," << blue;
+        EXPECT_EQ(green * 2 > brightest, c.green) << red << "," << green << "," << blue;
+        EXPECT_EQ(blue * 2 > brightest, c.blue) << red << "," << green << "," << blue;
     }
 }
 
