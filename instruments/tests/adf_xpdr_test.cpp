@@ -4,10 +4,12 @@
 // lit digits, and the aircraft model behind the steps.
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "instruments/tests/gauge_makeup.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
@@ -119,176 +121,43 @@ protected:
 // ---------------------------------------------------------------------------
 // The heads' records
 
-// One element below a head's background, in tree order.
-struct ElementRow {
-    const char* what;
-    host::ElementKind kind;
-    std::uint32_t image;
-    int x, y;
-    std::uint32_t flags;
-    bool failure;            // the head's failure record {20, 3}
-    host::TokenId source;    // declared on the element (a drum's vertical channel)
-    std::uint32_t images;    // icons: how many images; 0 for an icon without a callback
-    int width, height;       // the image's size where it matters, 0 otherwise
-};
+namespace makeup = gauge_makeup;
+using makeup::Element;
+using makeup::Mouse;
 
-constexpr auto drum_kind = host::ElementKind::moving_image;
-constexpr auto icon_kind = host::ElementKind::icon;
-constexpr auto needle_kind = host::ElementKind::needle;
+// The host marks what it shows and the set lights its digits while on, so
+// those two flags are left out of the elements' records below the plate.
+constexpr std::uint32_t shown_or_lit = on_screen | panel_lit;
+// One failure record serves a whole head.
+const makeup::Failures head_failure = {{20, 3}};
 
-const ElementRow adf_rows[] = {
-    {"tenths drum", drum_kind, 1260, 121, 45, 0x83, true, adf_extension, 0, 14, 275},
-    {"decimal point", icon_kind, 1280, 116, 45, 0x83, true, 0, 1, 0, 0},
-    {"units drum", drum_kind, 1260, 102, 45, 0x83, true, adf_frequency, 0, 14, 275},
-    {"tens drum", drum_kind, 1260, 88, 45, 0x83, true, 0, 0, 14, 275},
-    {"hundreds drum", drum_kind, 1260, 74, 45, 0x83, true, adf_frequency, 0, 14, 275},
-    {"thousands digit", icon_kind, 1270, 60, 45, 0x83, true, adf_frequency, 2, 0, 0},
-    {"outer ring", needle_kind, 1250, 97, 131, 0x83, false, adf_frequency, 0, 60, 60},
-    {"middle ring", needle_kind, 1240, 97, 131, 0x83, false, adf_frequency, 0, 46, 46},
-    {"inner knob", needle_kind, 1230, 97, 131, 0x83, false, adf_frequency, 0, 32, 32},
-    {"TONE switch", icon_kind, 1310, 170, 74, 0x3, false, 880, 2, 0, 0},
-    {"power lamp", icon_kind, 1300, 90, 11, 0x7, true, 0, 1, 12, 12},
-    {"mode knob", icon_kind, 1290, 157, 122, 0x3, false, 0, 2, 54, 54},
-};
-
-const ElementRow xpdr_rows[] = {
-    {"fourth digit", drum_kind, 4120, 187, 59, 0x83, true, transponder_code, 0, 9, 187},
-    {"third digit", drum_kind, 4120, 164, 59, 0x83, true, 0, 0, 9, 187},
-    {"second digit", drum_kind, 4120, 141, 59, 0x83, true, transponder_code, 0, 9, 187},
-    {"first digit", drum_kind, 4120, 118, 59, 0x83, true, transponder_code, 0, 9, 187},
-    {"IDENT switch", icon_kind, 4150, 209, 29, 0x3, true, 0, 0, 0, 0},
-    {"power lamp", icon_kind, 4140, 53, 79, 0x7, true, 0, 1, 12, 12},
-    {"ON/OFF switch", icon_kind, 4130, 28, 9, 0x3, false, 0, 2, 28, 68},
-};
-
-// The ADF knob rings: pivot and the two rows, 0 straight above and 5 below.
-struct Ring {
-    std::size_t element;
-    int pivot;
-    int top_y, bottom_y;
-};
-const Ring adf_rings[] = {
-    {outer_ring, 30, 101, 161},
-    {middle_ring, 23, 108, 154},
-    {inner_knob, 16, 101, 161},
-};
-
-void expect_head(GaugeInstance& head, std::uint32_t background, int width, int height,
-                 const ElementRow* rows, std::size_t row_count) {
-    EXPECT_EQ(head.header().version, host::header_version_800);
-    EXPECT_EQ(head.header().size_mm, 100u);
-    EXPECT_NE(head.header().callback, nullptr);
-    ASSERT_EQ(head.elements().size(), row_count + 1);
-    const host::ElementHeader& plate = *head.elements()[0];
-    EXPECT_EQ(plate.kind, host::ElementKind::static_image);
-    EXPECT_EQ(plate.image_id, background);
-    EXPECT_EQ(plate.position.x, 0);
-    EXPECT_EQ(plate.position.y, 0);
-    EXPECT_EQ(plate.image_flags & ~on_screen, 0x3u);
-    EXPECT_EQ(head.pixel_size().width, width);
-    EXPECT_EQ(head.pixel_size().height, height);
-    const host::FailureRecord* record = nullptr;
-    for (std::size_t i = 0; i < row_count; ++i) {
-        const ElementRow& row = rows[i];
-        SCOPED_TRACE(row.what);
-        const std::size_t index = i + 1;
-        const host::ElementHeader& element = *head.elements()[index];
-        EXPECT_EQ(head.state(index).depth, index) << "each element's list holds the next one";
-        EXPECT_EQ(element.kind, row.kind);
-        EXPECT_EQ(element.image_id, row.image);
-        EXPECT_EQ(element.position.x, row.x);
-        EXPECT_EQ(element.position.y, row.y);
-        EXPECT_EQ(element.image_flags & ~(on_screen | panel_lit), row.flags);
-        if (row.width != 0) {
-            EXPECT_EQ(element.image_size.width, row.width);
-            EXPECT_EQ(element.image_size.height, row.height);
-        }
-        if (row.failure) {
-            ASSERT_NE(element.failures, nullptr);
-            EXPECT_EQ(element.failures[0].key, 20u);
-            EXPECT_EQ(element.failures[0].action, 3u);
-            EXPECT_EQ(element.failures[1].key, 0u);
-            EXPECT_EQ(element.failures[1].action, 0u);
-            if (record == nullptr) record = element.failures;
-            EXPECT_EQ(element.failures, record) << "one record for the head";
-        } else {
-            EXPECT_EQ(element.failures, nullptr);
-        }
-        if (row.kind == drum_kind) {
-            const auto& drum = head.element<host::MovingImageElement>(index);
-            EXPECT_EQ(drum.mask_id, row.image + 1);
-            EXPECT_EQ(drum.source_y.id, row.source);
-            EXPECT_EQ(drum.source_x.id, 0u);
-            EXPECT_EQ(drum.y.min, 0);
-            EXPECT_EQ(drum.y.max, 10);
-            EXPECT_EQ(drum.x.min, 0);
-            EXPECT_EQ(drum.x.max, 0);
-            EXPECT_EQ(drum.callback_x, nullptr);
-            EXPECT_NE(drum.callback_y, nullptr);
-        } else if (row.kind == icon_kind) {
-            const auto& icon = head.element<host::IconElement>(index);
-            EXPECT_EQ(icon.source.id, row.source);
-            EXPECT_EQ(icon.image_count, row.images == 0 ? 2u : row.images);
-            EXPECT_EQ(icon.callback != nullptr, row.images != 0);
-        } else if (row.kind == needle_kind) {
-            const auto& needle = head.element<host::NeedleElement>(index);
-            EXPECT_EQ(needle.source.id, row.source);
-            EXPECT_NE(needle.callback, nullptr);
-            EXPECT_EQ(needle.max_degrees_per_tick, 0);
-        }
-    }
+Element plate(std::uint32_t image) {
+    return {.depth = 0, .kind = host::ElementKind::static_image, .image = image, .position = {0, 0}, .flags = 0x3,
+            .ignored_flags = on_screen, .what = "plate"};
 }
 
-TEST_F(AdfXpdrTest, AdfHeaderAndElementTreeAsDrawn) {
-    GaugeInstance& adf = place(adf_gauge);
-    expect_head(adf, 1220, 362, 192, adf_rows, std::size(adf_rows));
-    for (const Ring& ring : adf_rings) {
-        SCOPED_TRACE(adf_rows[ring.element - 1].what);
-        const auto& needle = adf.element<host::NeedleElement>(ring.element);
-        EXPECT_EQ(needle.pivot.x, ring.pivot);
-        EXPECT_EQ(needle.pivot.y, ring.pivot);
-        ASSERT_EQ(needle.row_count, 2u);
-        EXPECT_EQ(needle.table[0].point.x, 97);
-        EXPECT_EQ(needle.table[0].point.y, ring.top_y);
-        EXPECT_EQ(needle.table[0].value, 0);
-        EXPECT_EQ(needle.table[1].point.x, 97);
-        EXPECT_EQ(needle.table[1].point.y, ring.bottom_y);
-        EXPECT_EQ(needle.table[1].value, 5);
-    }
+// A digit drum, turned by the module from 0 to 10 and masked by the next image.
+Element drum(const char* what, std::size_t depth, std::uint32_t image, host::Point at, host::TokenId source,
+             host::Size size) {
+    return {.depth = depth, .kind = host::ElementKind::moving_image, .image = image, .position = at, .flags = 0x83,
+            .failures = head_failure, .channels = {{0}, {source, 0, true}}, .ranges = {0, 0, 0, 10},
+            .mask = image + 1, .size = size, .ignored_flags = shown_or_lit, .failure_record = 1, .what = what};
 }
 
-TEST_F(AdfXpdrTest, TransponderHeaderAndElementTreeAsDrawn) {
-    GaugeInstance& xpdr = place(xpdr_gauge);
-    expect_head(xpdr, 4110, 261, 99, xpdr_rows, std::size(xpdr_rows));
+Element icon(const char* what, std::size_t depth, std::uint32_t image, host::Point at, std::uint32_t flags,
+             const makeup::Failures& failures, makeup::Channel source, std::uint32_t images,
+             std::optional<host::Size> size = {}) {
+    return {.depth = depth, .kind = host::ElementKind::icon, .image = image, .position = at, .flags = flags,
+            .failures = failures, .channels = {source}, .image_count = images, .size = size,
+            .ignored_flags = shown_or_lit, .failure_record = failures.empty() ? 0 : 1, .what = what};
 }
 
-struct MouseRow {
-    host::MouseRectKind kind;
-    host::Box box;
-    std::int32_t cursor;
-    std::uint32_t help;
-    std::uint32_t flags;
-    bool function;
-};
-
-void expect_mouse_list(GaugeInstance& head, const MouseRow* rows, std::size_t row_count) {
-    using Kind = host::MouseRectKind;
-    const host::MouseRect* rects = head.mouse_rects();
-    for (std::size_t i = 0; i < row_count; ++i) {
-        SCOPED_TRACE("rectangle " + std::to_string(i));
-        const MouseRow& row = rows[i];
-        ASSERT_EQ(rects[i].kind, row.kind);
-        EXPECT_EQ(rects[i].box.x, row.box.x);
-        EXPECT_EQ(rects[i].box.y, row.box.y);
-        EXPECT_EQ(rects[i].box.width, row.box.width);
-        EXPECT_EQ(rects[i].box.height, row.box.height);
-        if (row.kind != Kind::parent && row.kind != Kind::child) continue;
-        EXPECT_EQ(rects[i].cursor, row.cursor);
-        EXPECT_EQ(rects[i].help_id, row.help);
-        EXPECT_EQ(rects[i].flags, row.flags);
-        EXPECT_EQ(rects[i].event, 0u);
-        EXPECT_EQ(rects[i].function != nullptr, row.function);
-    }
+// An ADF knob ring, turned by the module about its centre.
+Element ring(const char* what, std::size_t depth, std::uint32_t image, host::Size size, host::Point pivot,
+             std::vector<makeup::Row> table) {
+    return {.depth = depth, .kind = host::ElementKind::needle, .image = image, .position = {97, 131}, .flags = 0x83,
+            .channels = {{adf_frequency, 0, true}}, .pivot = pivot, .table = std::move(table), .size = size,
+            .ignored_flags = shown_or_lit, .what = what};
 }
 
 constexpr auto parent_rect = host::MouseRectKind::parent;
@@ -302,63 +171,95 @@ constexpr std::int32_t up = host::cursor::up_arrow;
 constexpr std::uint32_t single = host::mouse_flags::left_click;
 constexpr std::uint32_t step = host::mouse_flags::left_click | host::mouse_flags::left_release;
 
-TEST_F(AdfXpdrTest, AdfMouseListInItsOrder) {
-    const MouseRow rows[] = {
-        {parent_rect, {0, 0, 0, 0}, no_cursor, 0xA709, 0, false},
-        {child_rect, {135, 117, 27, 17}, hand, 0, single, true},
-        {child_rect, {187, 105, 27, 17}, hand, 0, single, true},
-        {parent_rect, {60, 45, 75, 33}, no_cursor, 0xAA56, 0, false},
-        {end_of_parent, {}, no_cursor, 0, 0, false},
-        {parent_rect, {61, 115, 72, 32}, no_cursor, 0xAA55, 0, false},
-        {end_of_parent, {}, no_cursor, 0, 0, false},
-        {child_rect, {85, 115, 12, 32}, down, 0, step, true},
-        {child_rect, {97, 115, 12, 32}, up, 0, step, true},
-        {child_rect, {73, 115, 12, 32}, down, 0, step, true},
-        {child_rect, {109, 115, 12, 32}, up, 0, step, true},
-        {child_rect, {61, 115, 12, 32}, down, 0, step, true},
-        {child_rect, {121, 115, 12, 32}, up, 0, step, true},
-        {parent_rect, {170, 74, 24, 16}, no_cursor, 0xAA57, 0, false},
-        {child_rect, {0, 0, 24, 16}, hand, 0, single, true},
-        {end_of_parent, {}, no_cursor, 0, 0, false},
-        {child_rect, {117, 23, 18, 18}, down, 0, step, true},
-        {child_rect, {117, 74, 18, 18}, up, 0, step, true},
-        {child_rect, {102, 31, 14, 10}, down, 0, step, true},
-        {child_rect, {102, 69, 14, 10}, up, 0, step, true},
-        {child_rect, {88, 31, 14, 10}, down, 0, step, true},
-        {child_rect, {88, 69, 14, 10}, up, 0, step, true},
-        {child_rect, {74, 31, 14, 10}, down, 0, step, true},
-        {child_rect, {74, 69, 14, 10}, up, 0, step, true},
-        {child_rect, {121, 31, 14, 10}, down, 0, step, true},
-        {child_rect, {121, 69, 14, 10}, up, 0, step, true},
-        {end_of_parent, {}, no_cursor, 0, 0, false},
-        {end_of_list, {}, no_cursor, 0, 0, false},
+makeup::Makeup adf_makeup() {
+    // The rings stand 0 straight above their pivot and 5 below it.
+    const std::vector<Element> elements = {
+        plate(1220),
+        drum("tenths drum", 1, 1260, {121, 45}, adf_extension, {14, 275}),
+        icon("decimal point", 2, 1280, {116, 45}, 0x83, head_failure, {0, 0, true}, 1),
+        drum("units drum", 3, 1260, {102, 45}, adf_frequency, {14, 275}),
+        drum("tens drum", 4, 1260, {88, 45}, 0, {14, 275}),
+        drum("hundreds drum", 5, 1260, {74, 45}, adf_frequency, {14, 275}),
+        icon("thousands digit", 6, 1270, {60, 45}, 0x83, head_failure, {adf_frequency, 0, true}, 2),
+        ring("outer ring", 7, 1250, {60, 60}, {30, 30}, {{{97, 101}, 0}, {{97, 161}, 5}}),
+        ring("middle ring", 8, 1240, {46, 46}, {23, 23}, {{{97, 108}, 0}, {{97, 154}, 5}}),
+        ring("inner knob", 9, 1230, {32, 32}, {16, 16}, {{{97, 101}, 0}, {{97, 161}, 5}}),
+        icon("TONE switch", 10, 1310, {170, 74}, 0x3, {}, {880, 0, true}, 2),
+        icon("power lamp", 11, 1300, {90, 11}, 0x7, head_failure, {0, 0, true}, 1, {{12, 12}}),
+        icon("mode knob", 12, 1290, {157, 122}, 0x3, {}, {0, 0, true}, 2, {{54, 54}}),
     };
-    GaugeInstance& adf = place(adf_gauge);
-    expect_mouse_list(adf, rows, std::size(rows));
+    const std::vector<Mouse> mouse = {
+        {parent_rect, {0, 0, 0, 0}, no_cursor, 0xA709},
+        {child_rect, {135, 117, 27, 17}, hand, 0, single, 0, true},
+        {child_rect, {187, 105, 27, 17}, hand, 0, single, 0, true},
+        {parent_rect, {60, 45, 75, 33}, no_cursor, 0xAA56},
+        {end_of_parent},
+        {parent_rect, {61, 115, 72, 32}, no_cursor, 0xAA55},
+        {end_of_parent},
+        {child_rect, {85, 115, 12, 32}, down, 0, step, 0, true},
+        {child_rect, {97, 115, 12, 32}, up, 0, step, 0, true},
+        {child_rect, {73, 115, 12, 32}, down, 0, step, 0, true},
+        {child_rect, {109, 115, 12, 32}, up, 0, step, 0, true},
+        {child_rect, {61, 115, 12, 32}, down, 0, step, 0, true},
+        {child_rect, {121, 115, 12, 32}, up, 0, step, 0, true},
+        {parent_rect, {170, 74, 24, 16}, no_cursor, 0xAA57},
+        {child_rect, {0, 0, 24, 16}, hand, 0, single, 0, true},
+        {end_of_parent},
+        {child_rect, {117, 23, 18, 18}, down, 0, step, 0, true},
+        {child_rect, {117, 74, 18, 18}, up, 0, step, 0, true},
+        {child_rect, {102, 31, 14, 10}, down, 0, step, 0, true},
+        {child_rect, {102, 69, 14, 10}, up, 0, step, 0, true},
+        {child_rect, {88, 31, 14, 10}, down, 0, step, 0, true},
+        {child_rect, {88, 69, 14, 10}, up, 0, step, 0, true},
+        {child_rect, {74, 31, 14, 10}, down, 0, step, 0, true},
+        {child_rect, {74, 69, 14, 10}, up, 0, step, 0, true},
+        {child_rect, {121, 31, 14, 10}, down, 0, step, 0, true},
+        {child_rect, {121, 69, 14, 10}, up, 0, step, 0, true},
+        {end_of_parent},
+        {end_of_list},
+    };
+    return {.name = adf_gauge, .elements = elements, .mouse = mouse, .callback = true, .pixels = {{362, 192}}};
 }
 
-TEST_F(AdfXpdrTest, TransponderMouseListInItsOrder) {
-    const MouseRow rows[] = {
-        {parent_rect, {0, 0, 0, 0}, no_cursor, 0xA70A, 0, false},
-        {child_rect, {30, 13, 24, 60}, hand, 0, single, true},
-        {parent_rect, {118, 59, 78, 17}, no_cursor, 0xAA62, 0, false},
-        {end_of_parent, {}, no_cursor, 0, 0, false},
-        {child_rect, {111, 76, 23, 15}, down, 0, step, true},
-        {child_rect, {111, 44, 23, 15}, up, 0, step, true},
-        {child_rect, {134, 76, 23, 15}, down, 0, step, true},
-        {child_rect, {134, 44, 23, 15}, up, 0, step, true},
-        {child_rect, {157, 76, 23, 15}, down, 0, step, true},
-        {child_rect, {157, 44, 23, 15}, up, 0, step, true},
-        {child_rect, {180, 76, 23, 15}, down, 0, step, true},
-        {child_rect, {180, 44, 23, 15}, up, 0, step, true},
-        {parent_rect, {209, 29, 26, 32}, no_cursor, 0xAA65, 0, false},
-        {child_rect, {0, 0, 26, 32}, hand, 0, single, true},
-        {end_of_parent, {}, no_cursor, 0, 0, false},
-        {end_of_parent, {}, no_cursor, 0, 0, false},
-        {end_of_list, {}, no_cursor, 0, 0, false},
+makeup::Makeup xpdr_makeup() {
+    const std::vector<Element> elements = {
+        plate(4110),
+        drum("fourth digit", 1, 4120, {187, 59}, transponder_code, {9, 187}),
+        drum("third digit", 2, 4120, {164, 59}, 0, {9, 187}),
+        drum("second digit", 3, 4120, {141, 59}, transponder_code, {9, 187}),
+        drum("first digit", 4, 4120, {118, 59}, transponder_code, {9, 187}),
+        icon("IDENT switch", 5, 4150, {209, 29}, 0x3, head_failure, {0, 0, false}, 2),
+        icon("power lamp", 6, 4140, {53, 79}, 0x7, head_failure, {0, 0, true}, 1, {{12, 12}}),
+        icon("ON/OFF switch", 7, 4130, {28, 9}, 0x3, {}, {0, 0, true}, 2, {{28, 68}}),
     };
-    GaugeInstance& xpdr = place(xpdr_gauge);
-    expect_mouse_list(xpdr, rows, std::size(rows));
+    const std::vector<Mouse> mouse = {
+        {parent_rect, {0, 0, 0, 0}, no_cursor, 0xA70A},
+        {child_rect, {30, 13, 24, 60}, hand, 0, single, 0, true},
+        {parent_rect, {118, 59, 78, 17}, no_cursor, 0xAA62},
+        {end_of_parent},
+        {child_rect, {111, 76, 23, 15}, down, 0, step, 0, true},
+        {child_rect, {111, 44, 23, 15}, up, 0, step, 0, true},
+        {child_rect, {134, 76, 23, 15}, down, 0, step, 0, true},
+        {child_rect, {134, 44, 23, 15}, up, 0, step, 0, true},
+        {child_rect, {157, 76, 23, 15}, down, 0, step, 0, true},
+        {child_rect, {157, 44, 23, 15}, up, 0, step, 0, true},
+        {child_rect, {180, 76, 23, 15}, down, 0, step, 0, true},
+        {child_rect, {180, 44, 23, 15}, up, 0, step, 0, true},
+        {parent_rect, {209, 29, 26, 32}, no_cursor, 0xAA65},
+        {child_rect, {0, 0, 26, 32}, hand, 0, single, 0, true},
+        {end_of_parent},
+        {end_of_parent},
+        {end_of_list},
+    };
+    return {.name = xpdr_gauge, .elements = elements, .mouse = mouse, .callback = true, .pixels = {{261, 99}}};
+}
+
+TEST_F(AdfXpdrTest, AdfIsMadeAsListed) {
+    makeup::expect_made_as_listed(place(adf_gauge), adf_makeup());
+}
+
+TEST_F(AdfXpdrTest, TransponderIsMadeAsListed) {
+    makeup::expect_made_as_listed(place(xpdr_gauge), xpdr_makeup());
 }
 
 // ---------------------------------------------------------------------------

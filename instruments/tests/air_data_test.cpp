@@ -1,7 +1,7 @@
 // Airspeed, altimeter and vertical speed through the panel host.
 #include <cmath>
 
-#include "instruments/tests/flight_gauge_makeup.h"
+#include "instruments/tests/gauge_makeup.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
@@ -140,15 +140,9 @@ TEST_F(AirDataTest, VerticalSpeedStopsAtThe2500Marks) {
 // ---------------------------------------------------------------------------
 // Make-up of the three instruments
 
-namespace makeup = flight_makeup;
+namespace makeup = gauge_makeup;
 using host::ElementKind;
 using host::MouseRectKind;
-
-struct Makeup {
-    const char* name;
-    std::vector<makeup::Element> elements;
-    std::vector<makeup::Mouse> mouse;
-};
 
 std::vector<makeup::Mouse> help_only(std::uint32_t help_id) {
     return {{MouseRectKind::parent, {0, 0, 0, 0}, host::cursor::none, help_id},
@@ -156,7 +150,7 @@ std::vector<makeup::Mouse> help_only(std::uint32_t help_id) {
             {MouseRectKind::end}};
 }
 
-std::vector<Makeup> makeups() {
+std::vector<makeup::Makeup> makeups() {
     constexpr auto needle = ElementKind::needle;
     constexpr auto still = ElementKind::static_image;
     constexpr std::uint32_t knob = host::mouse_flags::left_click | host::mouse_flags::left_release;
@@ -167,7 +161,7 @@ std::vector<Makeup> makeups() {
         return rows;
     };
     return {
-        {"Airspeed",
+        {"Pelmar_Instr!Airspeed",
          {
              {0, still, 1000, {0, 0}, 0x4003},
              {1, needle, 1010, {140, 140}, 0x4083, {{6, 1}}, {{airspeed_knots}}, {40, 27},
@@ -176,7 +170,7 @@ std::vector<Makeup> makeups() {
              {1, still, 1020, {0, 0}, 0x3},
          },
          help_only(0xAB02)},
-        {"Altimeter_Mb",
+        {"Pelmar_Instr!Altimeter_Mb",
          {
              {0, still, 330, {0, 0}, 0x4003},
              {.depth = 1, .kind = ElementKind::sprite, .image = 340, .position = {201, 100}, .flags = 0x4083,
@@ -197,7 +191,7 @@ std::vector<Makeup> makeups() {
              {MouseRectKind::end_of_parent},
              {MouseRectKind::end},
          }},
-        {"Vertical_Speed",
+        {"Pelmar_Instr!Vertical_Speed",
          {
              {0, still, 400, {0, 0}, 0x4003},
              {1, needle, 410, {145, 147}, 0x4083, {{19, 1}}, {{vertical_speed}}, {66, 10},
@@ -212,16 +206,7 @@ std::vector<Makeup> makeups() {
 }
 
 TEST_F(AirDataTest, EachInstrumentIsMadeAsListed) {
-    for (const Makeup& want : makeups()) {
-        SCOPED_TRACE(want.name);
-        auto& gauge = place(std::string("Pelmar_Instr!") + want.name);
-        EXPECT_EQ(gauge.header().version, host::header_version_800);
-        EXPECT_EQ(gauge.header().size_mm, 100u);
-        EXPECT_EQ(gauge.header().callback, nullptr);
-        EXPECT_TRUE(gauge.missing_images.empty());
-        makeup::expect_elements(gauge, want.elements);
-        makeup::expect_mouse(gauge, want.mouse);
-    }
+    for (const makeup::Makeup& want : makeups()) makeup::expect_made_as_listed(place(want.name), want);
 }
 
 }  // namespace

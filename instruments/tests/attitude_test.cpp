@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "instruments/tests/flight_gauge_makeup.h"
+#include "instruments/tests/gauge_makeup.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
@@ -398,26 +398,20 @@ TEST_F(AttitudeTest, TurnBallRidesUpAtBothEnds) {
 // ---------------------------------------------------------------------------
 // Make-up of the three instruments
 
-namespace makeup = flight_makeup;
+namespace makeup = gauge_makeup;
 using host::ElementKind;
 using host::MouseRectKind;
 
-struct Makeup {
-    const char* name;
-    std::vector<makeup::Element> elements;
-    std::vector<makeup::Mouse> mouse;
-};
-
-std::vector<Makeup> makeups() {
+std::vector<makeup::Makeup> makeups() {
     constexpr auto needle = ElementKind::needle;
     constexpr auto still = ElementKind::static_image;
     constexpr auto slider = ElementKind::slider;
     constexpr auto sprite = ElementKind::sprite;
     constexpr auto icon = ElementKind::icon;
     constexpr std::uint32_t knob = host::mouse_flags::left_click | host::mouse_flags::left_release;
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> gyro{{8, 0}}, nav{{21, 3}};
+    const makeup::Failures gyro{{8, 0}}, nav{{21, 3}};
     return {
-        {"Attitude",
+        {"Pelmar_Instr!Attitude",
          {
              {0, still, 3190, {0, 0}, 0x4003},
              {.depth = 1, .kind = sprite, .image = 3180, .position = {16, 16}, .flags = 0x4083, .failures = gyro,
@@ -450,7 +444,7 @@ std::vector<Makeup> makeups() {
              {MouseRectKind::end_of_parent},
              {MouseRectKind::end},
          }},
-        {"Standby_Attitude",
+        {"Pelmar_Instr!Standby_Attitude",
          {
              {0, still, 2170, {0, 0}, 0x4003},
              {.depth = 1, .kind = sprite, .image = 2180, .position = {13, 13}, .flags = 0x4083, .failures = gyro,
@@ -470,7 +464,7 @@ std::vector<Makeup> makeups() {
              {MouseRectKind::end_of_parent},
              {MouseRectKind::end},
          }},
-        {"Turn_Ball",
+        {"Pelmar_Instr!Turn_Ball",
          {
              {0, still, 300, {0, 0}, 0x4003},
              {1, slider, 310, {79, 27}, 0x4083, {},
@@ -486,16 +480,7 @@ std::vector<Makeup> makeups() {
 }
 
 TEST_F(AttitudeTest, EachInstrumentIsMadeAsListed) {
-    for (const Makeup& want : makeups()) {
-        SCOPED_TRACE(want.name);
-        auto& gauge = place(std::string("Pelmar_Instr!") + want.name);
-        EXPECT_EQ(gauge.header().version, host::header_version_800);
-        EXPECT_EQ(gauge.header().size_mm, 100u);
-        EXPECT_EQ(gauge.header().callback, nullptr);
-        EXPECT_TRUE(gauge.missing_images.empty());
-        makeup::expect_elements(gauge, want.elements);
-        makeup::expect_mouse(gauge, want.mouse);
-    }
+    for (const makeup::Makeup& want : makeups()) makeup::expect_made_as_listed(place(want.name), want);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "instruments/tests/flight_gauge_makeup.h"
+#include "instruments/tests/gauge_makeup.h"
 #include "panelhost/core/module.h"
 #include "panelhost/testing/gauge_test.h"
 
@@ -125,14 +125,14 @@ TEST_F(HsiTest, ElementsAndMouseAreasInDrawingOrder) {
 
 // Every element and rectangle with its data, as the host installs them.
 TEST_F(HsiTest, EveryElementAndRectangleAsListed) {
-    namespace makeup = flight_makeup;
+    namespace makeup = gauge_makeup;
     using host::ElementKind;
     using host::MouseRectKind;
     constexpr auto needle = ElementKind::needle;
     constexpr auto still = ElementKind::static_image;
     constexpr auto icon = ElementKind::icon;
     constexpr auto drum = ElementKind::moving_image;
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> card{{20, 1}}, counter{{21, 3}};
+    const makeup::Failures card{{20, 1}}, counter{{21, 3}};
     const std::vector<makeup::Row> bearing = {{{155, 45}, 0}, {{155, 245}, 180}};
     auto course_drum = [&](host::Point at, double place, double band, double cycle) {
         return makeup::Element{.depth = 1, .kind = drum, .image = 3370, .position = at, .flags = 0x4083,
@@ -191,11 +191,8 @@ TEST_F(HsiTest, EveryElementAndRectangleAsListed) {
         {MouseRectKind::end_of_parent},
         {MouseRectKind::end},
     };
-    EXPECT_EQ(hsi().header().version, host::header_version_800);
-    EXPECT_EQ(hsi().header().callback, nullptr);
-    EXPECT_TRUE(hsi().missing_images.empty());
-    makeup::expect_elements(hsi(), elements);
-    makeup::expect_mouse(hsi(), mouse);
+    makeup::expect_made_as_listed(
+        hsi(), {.name = "Pelmar_Instr!HSI", .elements = elements, .mouse = mouse, .size_mm = 120});
 }
 
 struct CourseDrumCase {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "instruments/tests/gauge_makeup.h"
 #include "panelhost/testing/gauge_test.h"
 
 namespace {
@@ -125,269 +126,147 @@ protected:
 // ---------------------------------------------------------------------------
 // The heads' records
 
-enum class Half { none, com, nav };
+namespace makeup = gauge_makeup;
+using makeup::Element;
+using makeup::Mouse;
 
-// One element of a head below its background, in tree order.
-struct HeadElement {
-    const char* what;
-    host::ElementKind kind;
-    std::uint32_t image;
-    int x, y;
-    std::uint32_t flags;
-    Half failures;        // which half's failure record {21, 3}, none for the knobs
-    double highest;       // drums: the top of their range 0..highest
-    std::uint32_t images; // icons: how many images
-};
+// The host marks what it shows and the sets light their digits while on, so
+// those two flags are left out of the records of a head's elements.
+constexpr std::uint32_t shown_or_lit = on_screen | panel_lit;
 
-constexpr auto drum_kind = host::ElementKind::moving_image;
-constexpr auto icon_kind = host::ElementKind::icon;
-constexpr auto needle_kind = host::ElementKind::needle;
+// Each half has one failure record {21, 3} of its own; the knobs have none.
+enum Half { none, com, nav };
 
-const HeadElement head_rows[] = {
-    {"COM hundredths units", drum_kind, 4100, 129, 41, 0x83, Half::com, 10, 0},
-    {"COM hundredths tens", drum_kind, 4050, 115, 41, 0x83, Half::com, 10, 0},
-    {"COM decimal point", icon_kind, 4080, 107, 41, 0x83, Half::com, 0, 1},
-    {"COM whole units", drum_kind, 4050, 93, 41, 0x83, Half::com, 10, 0},
-    {"COM whole tens", drum_kind, 4090, 79, 41, 0x83, Half::com, 3, 0},
-    {"COM leading one", icon_kind, 4070, 65, 41, 0x83, Half::com, 0, 1},
-    {"NAV hundredths units", drum_kind, 4050, 317, 41, 0x83, Half::nav, 10, 0},
-    {"NAV hundredths tens", drum_kind, 4050, 303, 41, 0x83, Half::nav, 10, 0},
-    {"NAV decimal point", icon_kind, 4080, 295, 41, 0x83, Half::nav, 0, 1},
-    {"NAV whole units", drum_kind, 4050, 281, 41, 0x83, Half::nav, 10, 0},
-    {"NAV whole tens", drum_kind, 4060, 267, 41, 0x83, Half::nav, 1, 0},
-    {"NAV leading one", icon_kind, 4070, 253, 41, 0x83, Half::nav, 0, 1},
-    {"NAV power ring", icon_kind, 4030, 215, 90, 0x3, Half::nav, 0, 2},
-    {"NAV hundredths knob", needle_kind, 4020, 348, 126, 0x83, Half::none, 0, 0},
-    {"NAV whole knob", needle_kind, 4020, 245, 126, 0x83, Half::none, 0, 0},
-    {"COM power ring", icon_kind, 4030, 24, 90, 0x3, Half::com, 0, 2},
-    {"COM hundredths knob", needle_kind, 4020, 154, 126, 0x83, Half::none, 0, 0},
-    {"COM whole knob", needle_kind, 4020, 54, 126, 0x83, Half::none, 0, 0},
-    {"NAV power lamp", icon_kind, 4040, 291, 156, 0x7, Half::nav, 0, 1},
-    {"COM power lamp", icon_kind, 4040, 98, 156, 0x7, Half::com, 0, 1},
-};
-
-// Each knob face: its first value straight above the pivot, the second below.
-struct KnobFace {
-    std::size_t element;
-    int x;
-    double top, bottom;
-};
-const KnobFace knob_faces[] = {
-    {nav_hundredths_knob, 348, 0, 50},
-    {nav_whole_knob, 245, 108, 112},
-    {com_hundredths_knob, 154, 0, 50},
-    {com_whole_knob, 54, 118, 122},
-};
-
-TEST_F(NavComTest, HeaderAndElementTreeAsDrawn) {
-    static_assert(std::size(head_rows) + 1 == head_elements);
-    for (const NavComSet& radio : sets) {
-        SCOPED_TRACE(radio.gauge);
-        GaugeInstance& gauge = place(radio.gauge);
-        EXPECT_EQ(gauge.header().version, host::header_version_800);
-        EXPECT_EQ(gauge.header().size_mm, 100u);
-        EXPECT_NE(gauge.header().callback, nullptr);
-        ASSERT_EQ(gauge.elements().size(), head_elements);
-
-        const host::ElementHeader& background = *gauge.elements()[0];
-        EXPECT_EQ(background.kind, host::ElementKind::static_image);
-        EXPECT_EQ(background.image_id, radio.background);
-        EXPECT_EQ(background.position.x, 0);
-        EXPECT_EQ(background.position.y, 0);
-        EXPECT_EQ(background.image_flags & ~on_screen, 0x3u);
-        EXPECT_EQ(gauge.pixel_size().width, 400);
-        EXPECT_EQ(gauge.pixel_size().height, 180);
-
-        const host::FailureRecord* half_failures[3] = {nullptr, nullptr, nullptr};
-        for (std::size_t i = 0; i < std::size(head_rows); ++i) {
-            const HeadElement& row = head_rows[i];
-            SCOPED_TRACE(row.what);
-            const std::size_t index = i + 1;
-            const host::ElementHeader& element = *gauge.elements()[index];
-            EXPECT_EQ(gauge.state(index).depth, index) << "each element's list holds the next one";
-            EXPECT_EQ(element.kind, row.kind);
-            EXPECT_EQ(element.image_id, row.image);
-            EXPECT_EQ(element.position.x, row.x);
-            EXPECT_EQ(element.position.y, row.y);
-            EXPECT_EQ(element.image_flags & ~(on_screen | panel_lit), row.flags);
-            if (row.failures == Half::none) {
-                EXPECT_EQ(element.failures, nullptr);
-            } else {
-                ASSERT_NE(element.failures, nullptr);
-                EXPECT_EQ(element.failures[0].key, 21u);
-                EXPECT_EQ(element.failures[0].action, 3u);
-                EXPECT_EQ(element.failures[1].key, 0u);
-                EXPECT_EQ(element.failures[1].action, 0u);
-                const host::FailureRecord*& seen = half_failures[static_cast<int>(row.failures)];
-                if (seen == nullptr) seen = element.failures;
-                EXPECT_EQ(element.failures, seen) << "one record per half";
-            }
-            if (row.kind == drum_kind) {
-                const auto& drum = gauge.element<host::MovingImageElement>(index);
-                EXPECT_EQ(drum.mask_id, row.image + 1);
-                EXPECT_EQ(drum.y.min, 0);
-                EXPECT_EQ(drum.y.max, row.highest);
-                EXPECT_EQ(drum.x.min, 0);
-                EXPECT_EQ(drum.x.max, 0);
-                EXPECT_EQ(drum.callback_x, nullptr);
-                EXPECT_NE(drum.callback_y, nullptr);
-            } else if (row.kind == icon_kind) {
-                const auto& icon = gauge.element<host::IconElement>(index);
-                EXPECT_EQ(icon.image_count, row.images);
-                EXPECT_EQ(icon.source.id, 0u);
-                EXPECT_NE(icon.callback, nullptr);
-            }
-        }
-        EXPECT_NE(half_failures[static_cast<int>(Half::com)], half_failures[static_cast<int>(Half::nav)]);
-
-        for (const KnobFace& face : knob_faces) {
-            SCOPED_TRACE(head_rows[face.element - 1].what);
-            const auto& knob = gauge.element<host::NeedleElement>(face.element);
-            EXPECT_EQ(knob.pivot.x, 27);
-            EXPECT_EQ(knob.pivot.y, 27);
-            EXPECT_EQ(knob.max_degrees_per_tick, 0);
-            EXPECT_EQ(knob.source.id, 0u);
-            EXPECT_NE(knob.callback, nullptr);
-            ASSERT_EQ(knob.row_count, 2u);
-            EXPECT_EQ(knob.table[0].point.x, face.x);
-            EXPECT_EQ(knob.table[0].point.y, 99);
-            EXPECT_EQ(knob.table[0].value, face.top);
-            EXPECT_EQ(knob.table[1].point.x, face.x);
-            EXPECT_EQ(knob.table[1].point.y, 153);
-            EXPECT_EQ(knob.table[1].value, face.bottom);
-        }
-        host().remove(gauge);
-    }
+Element plate(std::uint32_t image) {
+    return {.depth = 0, .kind = host::ElementKind::static_image, .image = image, .position = {0, 0}, .flags = 0x3,
+            .ignored_flags = on_screen, .what = "plate"};
 }
 
-// The mouse list in its order: the whole gauge, the two windows, the four
-// knobs with their down and up halves, then the four power labels.
-TEST_F(NavComTest, MouseListInItsOrder) {
-    using Kind = host::MouseRectKind;
+// A digit drum, turned by the module from 0 to its highest and masked by the next image.
+Element drum(const char* what, std::size_t depth, std::uint32_t image, host::Point at, Half half, double highest) {
+    return {.depth = depth, .kind = host::ElementKind::moving_image, .image = image, .position = at, .flags = 0x83,
+            .failures = {{21, 3}}, .channels = {{0}, {0, 0, true}}, .ranges = {0, 0, 0, highest},
+            .mask = image + 1, .ignored_flags = shown_or_lit, .failure_record = half, .what = what};
+}
+
+Element icon(const char* what, std::size_t depth, std::uint32_t image, host::Point at, std::uint32_t flags,
+             Half half, std::uint32_t images) {
+    return {.depth = depth, .kind = host::ElementKind::icon, .image = image, .position = at, .flags = flags,
+            .failures = {{21, 3}}, .channels = {{0, 0, true}}, .image_count = images,
+            .ignored_flags = shown_or_lit, .failure_record = half, .what = what};
+}
+
+// A knob face: its first value straight above the pivot, the second below.
+Element knob(const char* what, std::size_t depth, host::Point at, std::vector<makeup::Row> table) {
+    return {.depth = depth, .kind = host::ElementKind::needle, .image = 4020, .position = at, .flags = 0x83,
+            .channels = {{0, 0, true}}, .pivot = {27, 27}, .table = std::move(table),
+            .ignored_flags = shown_or_lit, .what = what};
+}
+
+constexpr auto parent_rect = host::MouseRectKind::parent;
+constexpr auto child_rect = host::MouseRectKind::child;
+constexpr auto end_of_parent = host::MouseRectKind::end_of_parent;
+constexpr auto end_of_list = host::MouseRectKind::end;
+constexpr std::int32_t no_cursor = host::cursor::none;
+constexpr std::int32_t hand = host::cursor::hand;
+
+makeup::Makeup head_makeup(const NavComSet& radio) {
+    std::vector<Element> elements = {
+        plate(radio.background),
+        drum("COM hundredths units", 1, 4100, {129, 41}, com, 10),
+        drum("COM hundredths tens", 2, 4050, {115, 41}, com, 10),
+        icon("COM decimal point", 3, 4080, {107, 41}, 0x83, com, 1),
+        drum("COM whole units", 4, 4050, {93, 41}, com, 10),
+        drum("COM whole tens", 5, 4090, {79, 41}, com, 3),
+        icon("COM leading one", 6, 4070, {65, 41}, 0x83, com, 1),
+        drum("NAV hundredths units", 7, 4050, {317, 41}, nav, 10),
+        drum("NAV hundredths tens", 8, 4050, {303, 41}, nav, 10),
+        icon("NAV decimal point", 9, 4080, {295, 41}, 0x83, nav, 1),
+        drum("NAV whole units", 10, 4050, {281, 41}, nav, 10),
+        drum("NAV whole tens", 11, 4060, {267, 41}, nav, 1),
+        icon("NAV leading one", 12, 4070, {253, 41}, 0x83, nav, 1),
+        icon("NAV power ring", 13, 4030, {215, 90}, 0x3, nav, 2),
+        knob("NAV hundredths knob", 14, {348, 126}, {{{348, 99}, 0}, {{348, 153}, 50}}),
+        knob("NAV whole knob", 15, {245, 126}, {{{245, 99}, 108}, {{245, 153}, 112}}),
+        icon("COM power ring", 16, 4030, {24, 90}, 0x3, com, 2),
+        knob("COM hundredths knob", 17, {154, 126}, {{{154, 99}, 0}, {{154, 153}, 50}}),
+        knob("COM whole knob", 18, {54, 126}, {{{54, 99}, 118}, {{54, 153}, 122}}),
+        icon("NAV power lamp", 19, 4040, {291, 156}, 0x7, nav, 1),
+        icon("COM power lamp", 20, 4040, {98, 156}, 0x7, com, 1),
+    };
+    // The whole gauge, the two windows, the four knobs with their down and
+    // up halves, then the four power labels.
     constexpr std::uint32_t knob_click = left_click | left_release;
-    enum Help { no_help, gauge_help, window_help, knob_help };
-    struct Row {
-        Kind kind;
-        host::Box box;
-        std::int32_t cursor;
-        Help help;
-        std::uint32_t flags;
-        bool function;
+    const Mouse knob_halves[] = {
+        {child_rect, {0, 0, 27, 54}, host::cursor::down_arrow, 0, knob_click, 0, true},
+        {child_rect, {27, 0, 27, 54}, host::cursor::up_arrow, 0, knob_click, 0, true},
+        {end_of_parent},
     };
-    const Row knob_halves[] = {
-        {Kind::child, {0, 0, 27, 54}, host::cursor::down_arrow, no_help, knob_click, true},
-        {Kind::child, {27, 0, 27, 54}, host::cursor::up_arrow, no_help, knob_click, true},
-        {Kind::end_of_parent, {}, host::cursor::none, no_help, 0, false},
-    };
-    std::vector<Row> rows = {
-        {Kind::parent, {0, 0, 0, 0}, host::cursor::none, gauge_help, 0, false},
-        {Kind::parent, {65, 41, 78, 26}, host::cursor::none, window_help, 0, false},
-        {Kind::end_of_parent, {}, host::cursor::none, no_help, 0, false},
-        {Kind::parent, {253, 41, 78, 26}, host::cursor::none, window_help, 0, false},
-        {Kind::end_of_parent, {}, host::cursor::none, no_help, 0, false},
+    std::vector<Mouse> mouse = {
+        {parent_rect, {0, 0, 0, 0}, no_cursor, radio.gauge_help},
+        {parent_rect, {65, 41, 78, 26}, no_cursor, radio.window_help},
+        {end_of_parent},
+        {parent_rect, {253, 41, 78, 26}, no_cursor, radio.window_help},
+        {end_of_parent},
     };
     for (int knob_x : {27, 127, 218, 321}) {
-        rows.push_back({Kind::parent, {knob_x, 99, 54, 54}, host::cursor::none, knob_help, 0, false});
-        rows.insert(rows.end(), std::begin(knob_halves), std::end(knob_halves));
+        mouse.push_back({parent_rect, {knob_x, 99, 54, 54}, no_cursor, radio.knob_help});
+        mouse.insert(mouse.end(), std::begin(knob_halves), std::end(knob_halves));
     }
-    const Row tail[] = {
-        {Kind::child, {8, 84, 30, 15}, host::cursor::hand, no_help, left_click, true},
-        {Kind::child, {42, 78, 30, 15}, host::cursor::hand, no_help, left_click, true},
-        {Kind::child, {199, 84, 30, 15}, host::cursor::hand, no_help, left_click, true},
-        {Kind::child, {232, 78, 30, 15}, host::cursor::hand, no_help, left_click, true},
-        {Kind::end_of_parent, {}, host::cursor::none, no_help, 0, false},
-        {Kind::end, {}, host::cursor::none, no_help, 0, false},
+    const Mouse tail[] = {
+        {child_rect, {8, 84, 30, 15}, hand, 0, left_click, 0, true},
+        {child_rect, {42, 78, 30, 15}, hand, 0, left_click, 0, true},
+        {child_rect, {199, 84, 30, 15}, hand, 0, left_click, 0, true},
+        {child_rect, {232, 78, 30, 15}, hand, 0, left_click, 0, true},
+        {end_of_parent},
+        {end_of_list},
     };
-    rows.insert(rows.end(), std::begin(tail), std::end(tail));
+    mouse.insert(mouse.end(), std::begin(tail), std::end(tail));
+    return {.name = radio.gauge, .elements = elements, .mouse = mouse, .callback = true, .pixels = {{400, 180}}};
+}
 
+TEST_F(NavComTest, EachHeadIsMadeAsListed) {
     for (const NavComSet& radio : sets) {
-        SCOPED_TRACE(radio.gauge);
+        const makeup::Makeup want = head_makeup(radio);
+        ASSERT_EQ(want.elements.size(), head_elements);
         GaugeInstance& gauge = place(radio.gauge);
-        const std::uint32_t helps[] = {0, radio.gauge_help, radio.window_help, radio.knob_help};
-        const host::MouseRect* rects = gauge.mouse_rects();
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            SCOPED_TRACE("rectangle " + std::to_string(i));
-            const Row& row = rows[i];
-            ASSERT_EQ(rects[i].kind, row.kind);
-            EXPECT_EQ(rects[i].box.x, row.box.x);
-            EXPECT_EQ(rects[i].box.y, row.box.y);
-            EXPECT_EQ(rects[i].box.width, row.box.width);
-            EXPECT_EQ(rects[i].box.height, row.box.height);
-            if (row.kind != Kind::parent && row.kind != Kind::child) continue;
-            EXPECT_EQ(rects[i].cursor, row.cursor);
-            EXPECT_EQ(rects[i].help_id, helps[row.help]);
-            EXPECT_EQ(rects[i].flags, row.flags);
-            EXPECT_EQ(rects[i].event, 0u);
-            EXPECT_EQ(rects[i].function != nullptr, row.function);
-        }
+        makeup::expect_made_as_listed(gauge, want);
         host().remove(gauge);
     }
 }
 
-struct LeverRecords {
-    const char* gauge;
-    std::uint32_t plate;
-    std::uint32_t lever;
-    host::TokenId source;     // 0: the module's callback chooses the image
-    bool failure;             // record {20, 2}
-    std::uint32_t help;
-    host::EventId event;      // 0: the module's function acts
-};
-
-const LeverRecords levers[] = {
-    {"Pelmar_Instr!ILS_TACAN_Switch", 280, 290, 0, true, 0, 0},
-    {"Pelmar_Instr!NAV_GPS_Switch", 260, 270, 848, false, 0xAB4D, 0x10347},
-};
-
-TEST_F(NavComTest, SourceLeverRecords) {
-    using Kind = host::MouseRectKind;
-    for (const LeverRecords& row : levers) {
-        SCOPED_TRACE(row.gauge);
-        GaugeInstance& gauge = place(row.gauge);
-        EXPECT_EQ(gauge.header().version, host::header_version_800);
-        EXPECT_EQ(gauge.header().size_mm, 30u);
-        EXPECT_EQ(gauge.header().callback != nullptr, row.event == 0);
-        ASSERT_EQ(gauge.elements().size(), 2u);
-        const host::ElementHeader& plate = *gauge.elements()[0];
-        EXPECT_EQ(plate.kind, host::ElementKind::static_image);
-        EXPECT_EQ(plate.image_id, row.plate);
-        EXPECT_EQ(plate.image_flags & ~on_screen, 0x3u);
-        EXPECT_EQ(gauge.pixel_size().width, 46);
-        EXPECT_EQ(gauge.pixel_size().height, 32);
-        const auto& lever = gauge.element<host::IconElement>(1);
-        EXPECT_EQ(lever.header.kind, host::ElementKind::icon);
-        EXPECT_EQ(lever.header.image_id, row.lever);
-        EXPECT_EQ(lever.header.position.x, 0);
-        EXPECT_EQ(lever.header.position.y, 0);
-        EXPECT_EQ(lever.header.image_flags & ~on_screen, 0x3u);
-        EXPECT_EQ(lever.image_count, 2u);
-        EXPECT_EQ(lever.source.id, row.source);
-        EXPECT_EQ(lever.callback != nullptr, row.source == 0);
-        if (row.failure) {
-            ASSERT_NE(lever.header.failures, nullptr);
-            EXPECT_EQ(lever.header.failures[0].key, 20u);
-            EXPECT_EQ(lever.header.failures[0].action, 2u);
-            EXPECT_EQ(lever.header.failures[1].key, 0u);
-        } else {
-            EXPECT_EQ(lever.header.failures, nullptr);
-        }
-
-        const host::MouseRect* rects = gauge.mouse_rects();
-        ASSERT_EQ(rects[0].kind, Kind::parent);
-        EXPECT_EQ(rects[0].box.width, 0);
-        EXPECT_EQ(rects[0].box.height, 0);
-        EXPECT_EQ(rects[0].help_id, row.help);
-        ASSERT_EQ(rects[1].kind, Kind::child);
-        EXPECT_EQ(rects[1].box.x, 2);
-        EXPECT_EQ(rects[1].box.y, 2);
-        EXPECT_EQ(rects[1].box.width, 42);
-        EXPECT_EQ(rects[1].box.height, 28);
-        EXPECT_EQ(rects[1].cursor, host::cursor::hand);
-        EXPECT_EQ(rects[1].flags, left_click);
-        EXPECT_EQ(rects[1].event, row.event);
-        EXPECT_EQ(rects[1].function != nullptr, row.event == 0);
-        EXPECT_EQ(rects[2].kind, Kind::end_of_parent);
-        EXPECT_EQ(rects[3].kind, Kind::end);
+// A plate and the lever's two images, with one rectangle over both. The
+// ILS/TACAN lever's images and click are the module's; the NAV/GPS lever is
+// shown from a token and sends an event.
+TEST_F(NavComTest, SourceLeversAreMadeAsListed) {
+    const auto lever = [](std::uint32_t image, const makeup::Failures& failures, makeup::Channel source) {
+        return Element{.depth = 1, .kind = host::ElementKind::icon, .image = image, .position = {0, 0},
+                       .flags = 0x3, .failures = failures, .channels = {source}, .image_count = 2,
+                       .ignored_flags = on_screen, .what = "lever"};
+    };
+    const makeup::Makeup levers[] = {
+        {.name = "Pelmar_Instr!ILS_TACAN_Switch",
+         .elements = {plate(280), lever(290, {{20, 2}}, {0, 0, true})},
+         .mouse = {{parent_rect, {0, 0, 0, 0}, no_cursor, 0},
+                   {child_rect, {2, 2, 42, 28}, hand, 0, left_click, 0, true},
+                   {end_of_parent},
+                   {end_of_list}},
+         .size_mm = 30,
+         .callback = true,
+         .pixels = {{46, 32}}},
+        {.name = "Pelmar_Instr!NAV_GPS_Switch",
+         .elements = {plate(260), lever(270, {}, {848})},
+         .mouse = {{parent_rect, {0, 0, 0, 0}, no_cursor, 0xAB4D},
+                   {child_rect, {2, 2, 42, 28}, hand, 0, left_click, 0x10347},
+                   {end_of_parent},
+                   {end_of_list}},
+         .size_mm = 30,
+         .callback = false,
+         .pixels = {{46, 32}}},
+    };
+    for (const makeup::Makeup& want : levers) {
+        GaugeInstance& gauge = place(want.name);
+        makeup::expect_made_as_listed(gauge, want);
         host().remove(gauge);
     }
 }

@@ -1,4 +1,4 @@
-// What a flight instrument is made of, element by element in tree order and
+// What an instrument is made of, element by element in tree order and
 // rectangle by rectangle, checked against the records the module hands the
 // panel host.
 #pragma once
@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +15,12 @@
 #include "host/gauge.h"
 #include "panelhost/core/panel_host.h"
 
-namespace flight_makeup {
+namespace gauge_makeup {
 
 using host::ElementKind;
+
+// Failure keys with their actions, in order; empty for an element without a record.
+using Failures = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 struct Row {
     host::Point point;
@@ -35,7 +40,7 @@ struct Element {
     std::uint32_t image;
     host::Point position;
     std::uint32_t flags;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> failures = {};
+    Failures failures = {};
     // Needles and icons: one; sliders and moving images: x, y; sprites: x, y, rotation.
     std::vector<Channel> channels = {};
     host::Point pivot = {};       // needles
@@ -45,6 +50,14 @@ struct Element {
     // Moving images: x.min, x.max, y.min, y.max and the mask id.
     std::vector<double> ranges = {};
     std::uint32_t mask = 0;
+    std::uint32_t image_count = 1;        // icons
+    std::optional<host::Size> size = {};  // the loaded image's, where it matters
+    // Flag bits the host or the module changes while the gauge runs.
+    std::uint32_t ignored_flags = 0;
+    // Elements with the same number share one failure record, and elements
+    // with different numbers have records of their own; 0 leaves it open.
+    int failure_record = 0;
+    const char* what = nullptr;  // a name for the messages
 };
 
 struct Mouse {
@@ -57,6 +70,16 @@ struct Mouse {
     bool function = false;
 };
 
+// A whole gauge: its header, its element tree and its mouse list.
+struct Makeup {
+    const char* name;  // as placed: module!gauge
+    std::vector<Element> elements;
+    std::vector<Mouse> mouse;
+    std::uint32_t size_mm = 100;
+    bool callback = false;
+    std::optional<host::Size> pixels = {};
+};
+
 inline void expect_channel(const char* what, const host::Channel& got, const Channel& want) {
     SCOPED_TRACE(what);
     EXPECT_EQ(got.source.id, want.token);
@@ -66,20 +89,43 @@ inline void expect_channel(const char* what, const host::Channel& got, const Cha
 
 inline void expect_elements(const panelhost::GaugeInstance& gauge, const std::vector<Element>& expected) {
     ASSERT_EQ(gauge.elements().size(), expected.size());
+    std::map<int, const host::FailureRecord*> records;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("element " + std::to_string(i));
         const Element& want = expected[i];
+        SCOPED_TRACE("element " + std::to_string(i) + (want.what != nullptr ? std::string(", ") + want.what : ""));
         const host::ElementHeader* element = gauge.elements()[i];
         EXPECT_EQ(gauge.state(i).depth, want.depth);
         EXPECT_EQ(element->kind, want.kind);
         EXPECT_EQ(element->image_id, want.image);
         EXPECT_EQ(element->position.x, want.position.x);
         EXPECT_EQ(element->position.y, want.position.y);
-        EXPECT_EQ(element->image_flags, want.flags);
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> failures;
-        for (const host::FailureRecord* f = element->failures; f != nullptr && f->key != 0; ++f)
-            failures.emplace_back(f->key, f->action);
-        EXPECT_EQ(failures, want.failures);
+        EXPECT_EQ(element->image_flags & ~want.ignored_flags, want.flags);
+        if (want.size) {
+            EXPECT_EQ(element->image_size.width, want.size->width);
+            EXPECT_EQ(element->image_size.height, want.size->height);
+        }
+        if (want.failures.empty()) {
+            EXPECT_EQ(element->failures, nullptr);
+        } else if (element->failures == nullptr) {
+            ADD_FAILURE() << "no failure record";
+        } else {
+            Failures failures;
+            const host::FailureRecord* f = element->failures;
+            for (; f->key != 0; ++f) failures.emplace_back(f->key, f->action);
+            EXPECT_EQ(failures, want.failures);
+            EXPECT_EQ(f->action, 0u) << "the record ends with {0, 0}";
+        }
+        if (want.failure_record != 0) {
+            const auto [seen, first] = records.try_emplace(want.failure_record, element->failures);
+            EXPECT_EQ(element->failures, seen->second) << "one failure record for " << want.failure_record;
+            if (first) {
+                for (const auto& [other, record] : records) {
+                    if (other != want.failure_record) {
+                        EXPECT_NE(element->failures, record) << "shared with " << other;
+                    }
+                }
+            }
+        }
         switch (want.kind) {
             case ElementKind::static_image:
                 EXPECT_TRUE(want.channels.empty());
@@ -105,7 +151,7 @@ inline void expect_elements(const panelhost::GaugeInstance& gauge, const std::ve
                 ASSERT_EQ(want.channels.size(), 1u);
                 EXPECT_EQ(icon.source.id, want.channels[0].token);
                 EXPECT_EQ(icon.callback != nullptr, want.channels[0].callback);
-                EXPECT_EQ(icon.image_count, 1u);
+                EXPECT_EQ(icon.image_count, want.image_count);
                 break;
             }
             case ElementKind::slider: {
@@ -143,7 +189,7 @@ inline void expect_elements(const panelhost::GaugeInstance& gauge, const std::ve
                 break;
             }
             case ElementKind::string:
-                ADD_FAILURE() << "no flight instrument here has a string";
+                ADD_FAILURE() << "no instrument here has a string";
                 break;
         }
     }
@@ -168,4 +214,19 @@ inline void expect_mouse(const panelhost::GaugeInstance& gauge, const std::vecto
     EXPECT_EQ(expected.back().kind, host::MouseRectKind::end) << "the expected list ends with its end record";
 }
 
-}  // namespace flight_makeup
+// The header, every element and every rectangle of a placed gauge.
+inline void expect_made_as_listed(const panelhost::GaugeInstance& gauge, const Makeup& want) {
+    SCOPED_TRACE(want.name);
+    EXPECT_EQ(gauge.header().version, host::header_version_800);
+    EXPECT_EQ(gauge.header().size_mm, want.size_mm);
+    EXPECT_EQ(gauge.header().callback != nullptr, want.callback);
+    EXPECT_TRUE(gauge.missing_images.empty());
+    if (want.pixels) {
+        EXPECT_EQ(gauge.pixel_size().width, want.pixels->width);
+        EXPECT_EQ(gauge.pixel_size().height, want.pixels->height);
+    }
+    expect_elements(gauge, want.elements);
+    expect_mouse(gauge, want.mouse);
+}
+
+}  // namespace gauge_makeup
