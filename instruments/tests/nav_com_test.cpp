@@ -135,7 +135,7 @@ using makeup::Mouse;
 constexpr std::uint32_t shown_or_lit = on_screen | panel_lit;
 
 // Each half has one failure record {21, 3} of its own; the knobs have none.
-enum Half { none, com, nav };
+enum Half { com = 1, nav = 2 };
 
 Element plate(std::uint32_t image) {
     return {.depth = 0, .kind = host::ElementKind::static_image, .image = image, .position = {0, 0}, .flags = 0x3,
@@ -163,15 +163,10 @@ Element knob(const char* what, std::size_t depth, host::Point at, std::vector<ma
             .ignored_flags = shown_or_lit, .what = what};
 }
 
-constexpr auto parent_rect = host::MouseRectKind::parent;
-constexpr auto child_rect = host::MouseRectKind::child;
-constexpr auto end_of_parent = host::MouseRectKind::end_of_parent;
-constexpr auto end_of_list = host::MouseRectKind::end;
-constexpr std::int32_t no_cursor = host::cursor::none;
-constexpr std::int32_t hand = host::cursor::hand;
+using Kind = host::MouseRectKind;
 
 makeup::Makeup head_makeup(const NavComSet& radio) {
-    std::vector<Element> elements = {
+    const std::vector<Element> elements = {
         plate(radio.background),
         drum("COM hundredths units", 1, 4100, {129, 41}, com, 10),
         drum("COM hundredths tens", 2, 4050, {115, 41}, com, 10),
@@ -198,28 +193,28 @@ makeup::Makeup head_makeup(const NavComSet& radio) {
     // up halves, then the four power labels.
     constexpr std::uint32_t knob_click = left_click | left_release;
     const Mouse knob_halves[] = {
-        {child_rect, {0, 0, 27, 54}, host::cursor::down_arrow, 0, knob_click, 0, true},
-        {child_rect, {27, 0, 27, 54}, host::cursor::up_arrow, 0, knob_click, 0, true},
-        {end_of_parent},
+        {Kind::child, {0, 0, 27, 54}, host::cursor::down_arrow, 0, knob_click, 0, true},
+        {Kind::child, {27, 0, 27, 54}, host::cursor::up_arrow, 0, knob_click, 0, true},
+        {Kind::end_of_parent},
     };
     std::vector<Mouse> mouse = {
-        {parent_rect, {0, 0, 0, 0}, no_cursor, radio.gauge_help},
-        {parent_rect, {65, 41, 78, 26}, no_cursor, radio.window_help},
-        {end_of_parent},
-        {parent_rect, {253, 41, 78, 26}, no_cursor, radio.window_help},
-        {end_of_parent},
+        {Kind::parent, {0, 0, 0, 0}, host::cursor::none, radio.gauge_help},
+        {Kind::parent, {65, 41, 78, 26}, host::cursor::none, radio.window_help},
+        {Kind::end_of_parent},
+        {Kind::parent, {253, 41, 78, 26}, host::cursor::none, radio.window_help},
+        {Kind::end_of_parent},
     };
     for (int knob_x : {27, 127, 218, 321}) {
-        mouse.push_back({parent_rect, {knob_x, 99, 54, 54}, no_cursor, radio.knob_help});
+        mouse.push_back({Kind::parent, {knob_x, 99, 54, 54}, host::cursor::none, radio.knob_help});
         mouse.insert(mouse.end(), std::begin(knob_halves), std::end(knob_halves));
     }
     const Mouse tail[] = {
-        {child_rect, {8, 84, 30, 15}, hand, 0, left_click, 0, true},
-        {child_rect, {42, 78, 30, 15}, hand, 0, left_click, 0, true},
-        {child_rect, {199, 84, 30, 15}, hand, 0, left_click, 0, true},
-        {child_rect, {232, 78, 30, 15}, hand, 0, left_click, 0, true},
-        {end_of_parent},
-        {end_of_list},
+        {Kind::child, {8, 84, 30, 15}, host::cursor::hand, 0, left_click, 0, true},
+        {Kind::child, {42, 78, 30, 15}, host::cursor::hand, 0, left_click, 0, true},
+        {Kind::child, {199, 84, 30, 15}, host::cursor::hand, 0, left_click, 0, true},
+        {Kind::child, {232, 78, 30, 15}, host::cursor::hand, 0, left_click, 0, true},
+        {Kind::end_of_parent},
+        {Kind::end},
     };
     mouse.insert(mouse.end(), std::begin(tail), std::end(tail));
     return {.name = radio.gauge, .elements = elements, .mouse = mouse, .callback = true, .pixels = {{400, 180}}};
@@ -247,19 +242,19 @@ TEST_F(NavComTest, SourceLeversAreMadeAsListed) {
     const makeup::Makeup levers[] = {
         {.name = "Pelmar_Instr!ILS_TACAN_Switch",
          .elements = {plate(280), lever(290, {{20, 2}}, {0, 0, true})},
-         .mouse = {{parent_rect, {0, 0, 0, 0}, no_cursor, 0},
-                   {child_rect, {2, 2, 42, 28}, hand, 0, left_click, 0, true},
-                   {end_of_parent},
-                   {end_of_list}},
+         .mouse = {{Kind::parent, {0, 0, 0, 0}, host::cursor::none, 0},
+                   {Kind::child, {2, 2, 42, 28}, host::cursor::hand, 0, left_click, 0, true},
+                   {Kind::end_of_parent},
+                   {Kind::end}},
          .size_mm = 30,
          .callback = true,
          .pixels = {{46, 32}}},
         {.name = "Pelmar_Instr!NAV_GPS_Switch",
          .elements = {plate(260), lever(270, {}, {848})},
-         .mouse = {{parent_rect, {0, 0, 0, 0}, no_cursor, 0xAB4D},
-                   {child_rect, {2, 2, 42, 28}, hand, 0, left_click, 0x10347},
-                   {end_of_parent},
-                   {end_of_list}},
+         .mouse = {{Kind::parent, {0, 0, 0, 0}, host::cursor::none, 0xAB4D},
+                   {Kind::child, {2, 2, 42, 28}, host::cursor::hand, 0, left_click, 0x10347},
+                   {Kind::end_of_parent},
+                   {Kind::end}},
          .size_mm = 30,
          .callback = false,
          .pixels = {{46, 32}}},
