@@ -144,11 +144,7 @@ namespace makeup = gauge_makeup;
 using host::ElementKind;
 using host::MouseRectKind;
 
-std::vector<makeup::Mouse> help_only(std::uint32_t help_id) {
-    return {{MouseRectKind::parent, {0, 0, 0, 0}, host::cursor::none, help_id},
-            {MouseRectKind::end_of_parent},
-            {MouseRectKind::end}};
-}
+using makeup::help_only;
 
 std::vector<makeup::Makeup> makeups() {
     constexpr auto needle = ElementKind::needle;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "instruments/tests/gauge_makeup.h"
 #include "panelhost/sim/aircraft_model.h"
 #include "panelhost/testing/gauge_test.h"
 
@@ -58,39 +59,8 @@ std::string gauge_name(const std::string& name) { return "Pelmar_Instr!" + name;
 // ---------------------------------------------------------------------------
 // What each gauge is made of, element by element in tree order.
 
-struct Row {
-    host::Point point;
-    double value;
-};
-
-struct ExpectedElement {
-    ElementKind kind;
-    std::uint32_t image;
-    host::Point position;
-    std::uint32_t flags;
-    host::TokenId token = 0;
-    bool callback = false;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> failures = {};
-    std::uint32_t image_count = 0;  // icons
-    host::Point pivot = {};         // needles: the rotation point inside the image
-    std::vector<Row> table = {};    // needles
-};
-
-struct ExpectedMouse {
-    host::MouseRectKind kind;
-    host::Box box;
-    std::int32_t cursor;
-    std::uint32_t help_id;
-    std::uint32_t flags;
-    host::EventId event;
-};
-
-struct ExpectedGauge {
-    const char* name;
-    std::uint32_t size_mm;
-    std::vector<ExpectedElement> elements;
-    std::vector<ExpectedMouse> mouse;
-};
+namespace makeup = gauge_makeup;
+using makeup::Row;
 
 constexpr auto parent = host::MouseRectKind::parent;
 constexpr auto child = host::MouseRectKind::child;
@@ -100,35 +70,44 @@ constexpr std::int32_t no_cursor = host::cursor::none;
 constexpr std::int32_t up_cursor = host::cursor::up_arrow;
 constexpr std::int32_t down_cursor = host::cursor::down_arrow;
 
-const std::vector<ExpectedMouse> help_only(std::uint32_t help_id) {
-    return {{parent, {0, 0, 0, 0}, no_cursor, help_id, 0, 0}, {end_of_parent, {}, no_cursor, 0, 0, 0},
-            {end, {}, no_cursor, 0, 0, 0}};
-}
-
-std::vector<ExpectedMouse> lever_mouse() {
-    return {{parent, {0, 0, 60, 164}, no_cursor, 0xAB30, 0, 0},
+std::vector<makeup::Mouse> lever_mouse() {
+    return {{parent, {0, 0, 60, 164}, no_cursor, 0xAB30},
             {child, {0, 0, 60, 82}, up_cursor, 0, left_click, gear_up},
             {child, {0, 82, 60, 82}, down_cursor, 0, left_click, gear_down},
-            {end_of_parent, {}, no_cursor, 0, 0, 0},
-            {end, {}, no_cursor, 0, 0, 0}};
+            {end_of_parent},
+            {end}};
 }
 
-std::vector<ExpectedMouse> trim_mouse() {
-    return {{parent, {0, 0, 0, 0}, no_cursor, 0xAB53, 0, 0},
+std::vector<makeup::Mouse> trim_mouse() {
+    return {{parent, {0, 0, 0, 0}, no_cursor, 0xAB53},
             {child, {0, 0, 56, 174}, up_cursor, 0, left_click | left_release, trim_upper_half},
             {child, {0, 174, 56, 174}, down_cursor, 0, left_click | left_release, trim_lower_half},
-            {end_of_parent, {}, no_cursor, 0, 0, 0},
-            {end, {}, no_cursor, 0, 0, 0}};
+            {end_of_parent},
+            {end}};
 }
 
-ExpectedElement background(std::uint32_t image, std::uint32_t flags) {
-    return {ElementKind::static_image, image, {0, 0}, flags};
+// Everything hangs on the background (depth 1).
+makeup::Element background(std::uint32_t image, std::uint32_t flags, std::size_t depth = 1) {
+    return {depth, ElementKind::static_image, image, {0, 0}, flags};
 }
 
-const std::vector<std::pair<std::uint32_t, std::uint32_t>> lamp_failures = {{20, 3}, {21, 3}};
+makeup::Element icon(std::uint32_t image, host::Point at, std::uint32_t flags, host::TokenId token, bool callback,
+                     std::uint32_t images, makeup::Failures failures = {}) {
+    return {.depth = 1, .kind = ElementKind::icon, .image = image, .position = at, .flags = flags,
+            .failures = std::move(failures), .channels = {{token, 0, callback}}, .image_count = images};
+}
 
-ExpectedElement gear_lamp(std::uint32_t image, host::Point at, host::TokenId token) {
-    return {ElementKind::icon, image, at, 0x7, token, true, lamp_failures, 1};
+makeup::Element needle(std::uint32_t image, host::Point at, host::TokenId token, bool callback,
+                       std::vector<Row> table, host::Point pivot = {0, 2}, makeup::Failures failures = {}) {
+    return {.depth = 1, .kind = ElementKind::needle, .image = image, .position = at, .flags = 0x4083,
+            .failures = std::move(failures), .channels = {{token, 0, callback}}, .pivot = pivot,
+            .table = std::move(table)};
+}
+
+const makeup::Failures lamp_failures = {{20, 3}, {21, 3}};
+
+makeup::Element gear_lamp(std::uint32_t image, host::Point at, host::TokenId token) {
+    return icon(image, at, 0x7, token, true, 1, lamp_failures);
 }
 
 const std::vector<Row> mean_pressure_table = {{{140, 151}, 864000}, {{140, 151}, 720000}, {{110, 157}, 432000},
@@ -148,56 +127,42 @@ const std::vector<Row> left_brake_table = {{{77, 54}, 864000},  {{77, 54}, 72000
                                            {{75, 142}, 0},      {{75, 142}, -1}};
 const std::vector<Row> flaps_table = {{{242, 101}, 0}, {{234, 127}, 3300}, {{209, 185}, 6750}, {{100, 242}, 16380}};
 
-std::vector<ExpectedGauge> expected_gauges() {
+// None of these gauges has a gauge callback or a mouse function: the host sends the events.
+std::vector<makeup::Makeup> makeups() {
     auto lever = [](const char* name, std::uint32_t plate, std::uint32_t lever_image) {
-        return ExpectedGauge{name,
-                         45,
-                         {background(plate, 0x3),
-                          {ElementKind::icon, lever_image, {0, 0}, 0x3, gear_handle, true, {}, 2}},
-                         lever_mouse()};
+        return makeup::Makeup{name,
+                              {background(plate, 0x3, 0), icon(lever_image, {0, 0}, 0x3, gear_handle, true, 2)},
+                              lever_mouse(),
+                              45};
     };
     auto trim = [](const char* name, std::uint32_t plate, std::uint32_t wheel) {
-        return ExpectedGauge{name,
-                         40,
-                         {background(plate, 0x3), {ElementKind::icon, wheel, {0, 0}, 0x3, pitch_trim, true, {}, 3}},
-                         trim_mouse()};
+        return makeup::Makeup{
+            name, {background(plate, 0x3, 0), icon(wheel, {0, 0}, 0x3, pitch_trim, true, 3)}, trim_mouse(), 40};
     };
     return {
-        {"Flaps_Position",
-         100,
-         {background(2270, 0x4003),
-          {ElementKind::needle, 2280, {100, 101}, 0x4083, flap_position, true, {{20, 0}}, 0, {0, 4}, flaps_table},
+        {"Pelmar_Instr!Flaps_Position",
+         {background(2270, 0x4003, 0), needle(2280, {100, 101}, flap_position, true, flaps_table, {0, 4}, {{20, 0}}),
           background(2290, 0x3)},
-         help_only(0xAB24)},
-        lever("Gear_Lever_Left", 2440, 2450),
-        lever("Gear_Lever_Right", 2460, 2470),
-        {"Gear_Lamps",
-         40,
-         {background(4390, 0x3), gear_lamp(4420, {48, 86}, 0), gear_lamp(4410, {80, 35}, right_gear),
+         makeup::help_only(0xAB24)},
+        lever("Pelmar_Instr!Gear_Lever_Left", 2440, 2450),
+        lever("Pelmar_Instr!Gear_Lever_Right", 2460, 2470),
+        {"Pelmar_Instr!Gear_Lamps",
+         {background(4390, 0x3, 0), gear_lamp(4420, {48, 86}, 0), gear_lamp(4410, {80, 35}, right_gear),
           gear_lamp(4410, {10, 35}, left_gear), gear_lamp(4400, {31, 14}, nose_gear)},
-         help_only(0xAB31)},
-        {"Hydr_Press_Indicator",
-         100,
-         {background(4230, 0x4003),
-          {ElementKind::needle, 4240, {100, 72}, 0x4083, 0, true, {}, 0, {0, 2}, mean_pressure_table},
-          {ElementKind::needle, 4240, {72, 116}, 0x4083, right_system_pressure, false, {}, 0, {0, 2},
-           right_system_table},
-          {ElementKind::needle, 4240, {128, 116}, 0x4083, left_system_pressure, false, {}, 0, {0, 2},
-           left_system_table},
-          {ElementKind::icon, 4250, {50, 50}, 0x4003, 0, false, {}, 1},
-          background(4260, 0x3)},
-         help_only(0xA41B)},
-        {"Brake_Pressure",
-         100,
-         {background(3470, 0x4003),
-          {ElementKind::needle, 3480, {168, 98}, 0x4083, right_system_pressure, true, {}, 0, {0, 2},
-           right_brake_table},
-          {ElementKind::needle, 3480, {32, 98}, 0x4083, left_system_pressure, true, {}, 0, {0, 2},
-           left_brake_table},
-          background(3490, 0x3)},
-         help_only(0)},
-        trim("Pitch_Trim_Wheel_Left", 4270, 4280),
-        trim("Pitch_Trim_Wheel_Right", 4290, 4300),
+         makeup::help_only(0xAB31),
+         40},
+        {"Pelmar_Instr!Hydr_Press_Indicator",
+         {background(4230, 0x4003, 0), needle(4240, {100, 72}, 0, true, mean_pressure_table),
+          needle(4240, {72, 116}, right_system_pressure, false, right_system_table),
+          needle(4240, {128, 116}, left_system_pressure, false, left_system_table),
+          icon(4250, {50, 50}, 0x4003, 0, false, 1), background(4260, 0x3)},
+         makeup::help_only(0xA41B)},
+        {"Pelmar_Instr!Brake_Pressure",
+         {background(3470, 0x4003, 0), needle(3480, {168, 98}, right_system_pressure, true, right_brake_table),
+          needle(3480, {32, 98}, left_system_pressure, true, left_brake_table), background(3490, 0x3)},
+         makeup::help_only(0)},
+        trim("Pelmar_Instr!Pitch_Trim_Wheel_Left", 4270, 4280),
+        trim("Pelmar_Instr!Pitch_Trim_Wheel_Right", 4290, 4300),
     };
 }
 
@@ -210,76 +175,8 @@ protected:
 // ---------------------------------------------------------------------------
 // Make-up of every gauge
 
-TEST_F(FlightControlsTest, EveryGaugeHasItsElementsInTreeOrder) {
-    for (const ExpectedGauge& expected : expected_gauges()) {
-        SCOPED_TRACE(expected.name);
-        GaugeInstance& gauge = place(gauge_name(expected.name));
-        EXPECT_EQ(gauge.header().size_mm, expected.size_mm);
-        EXPECT_EQ(gauge.header().version, host::header_version_800);
-        EXPECT_EQ(gauge.header().callback, nullptr) << "none of these gauges has a gauge callback";
-        EXPECT_TRUE(gauge.missing_images.empty());
-        ASSERT_EQ(gauge.elements().size(), expected.elements.size());
-        for (std::size_t i = 0; i < expected.elements.size(); ++i) {
-            SCOPED_TRACE("element " + std::to_string(i));
-            const ExpectedElement& want = expected.elements[i];
-            host::ElementHeader* element = gauge.elements()[i];
-            EXPECT_EQ(element->kind, want.kind);
-            EXPECT_EQ(element->image_id, want.image);
-            EXPECT_EQ(element->position.x, want.position.x);
-            EXPECT_EQ(element->position.y, want.position.y);
-            EXPECT_EQ(element->image_flags, want.flags);
-            std::vector<std::pair<std::uint32_t, std::uint32_t>> failures;
-            for (const host::FailureRecord* f = element->failures; f != nullptr && f->key != 0; ++f)
-                failures.emplace_back(f->key, f->action);
-            EXPECT_EQ(failures, want.failures);
-            EXPECT_EQ(gauge.state(i).depth, i == 0 ? 0u : 1u) << "everything hangs on the background";
-            if (want.kind == ElementKind::needle) {
-                auto& needle = gauge.element<host::NeedleElement>(i);
-                EXPECT_EQ(needle.source.id, want.token);
-                EXPECT_EQ(needle.callback != nullptr, want.callback);
-                EXPECT_EQ(needle.pivot.x, want.pivot.x);
-                EXPECT_EQ(needle.pivot.y, want.pivot.y);
-                EXPECT_EQ(needle.max_degrees_per_tick, 0.0);
-                ASSERT_EQ(needle.row_count, want.table.size());
-                for (std::size_t r = 0; r < want.table.size(); ++r) {
-                    EXPECT_EQ(needle.table[r].point.x, want.table[r].point.x) << "row " << r;
-                    EXPECT_EQ(needle.table[r].point.y, want.table[r].point.y) << "row " << r;
-                    EXPECT_EQ(needle.table[r].value, want.table[r].value) << "row " << r;
-                }
-            }
-            if (want.kind == ElementKind::icon) {
-                auto& icon = gauge.element<host::IconElement>(i);
-                EXPECT_EQ(icon.source.id, want.token);
-                EXPECT_EQ(icon.callback != nullptr, want.callback);
-                EXPECT_EQ(icon.image_count, want.image_count);
-            }
-        }
-    }
-}
-
-TEST_F(FlightControlsTest, EveryGaugeHasItsMouseRectangles) {
-    for (const ExpectedGauge& expected : expected_gauges()) {
-        SCOPED_TRACE(expected.name);
-        GaugeInstance& gauge = place(gauge_name(expected.name));
-        const host::MouseRect* rects = gauge.mouse_rects();
-        for (std::size_t i = 0; i < expected.mouse.size(); ++i) {
-            SCOPED_TRACE("rectangle " + std::to_string(i));
-            const ExpectedMouse& want = expected.mouse[i];
-            const host::MouseRect& rect = rects[i];
-            EXPECT_EQ(rect.kind, want.kind);
-            EXPECT_EQ(rect.box.x, want.box.x);
-            EXPECT_EQ(rect.box.y, want.box.y);
-            EXPECT_EQ(rect.box.width, want.box.width);
-            EXPECT_EQ(rect.box.height, want.box.height);
-            if (want.kind == parent || want.kind == child) {
-                EXPECT_EQ(rect.cursor, want.cursor);
-            }
-            EXPECT_EQ(rect.help_id, want.help_id);
-            EXPECT_EQ(rect.flags, want.flags);
-            EXPECT_EQ(rect.event, want.event);
-            EXPECT_EQ(rect.function, nullptr) << "the host sends the events; no mouse function";
-        }
-    }
+TEST_F(FlightControlsTest, EveryGaugeIsMadeAsListed) {
+    for (const makeup::Makeup& want : makeups()) makeup::expect_made_as_listed(place(want.name), want);
 }
 
 // ---------------------------------------------------------------------------

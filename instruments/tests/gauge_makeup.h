@@ -80,6 +80,13 @@ struct Makeup {
     std::optional<host::Size> pixels = {};
 };
 
+// A gauge whose mouse list holds only a help id over the whole gauge.
+inline std::vector<Mouse> help_only(std::uint32_t help_id) {
+    return {{host::MouseRectKind::parent, {0, 0, 0, 0}, host::cursor::none, help_id},
+            {host::MouseRectKind::end_of_parent},
+            {host::MouseRectKind::end}};
+}
+
 inline void expect_channel(const char* what, const host::Channel& got, const Channel& want) {
     SCOPED_TRACE(what);
     EXPECT_EQ(got.source.id, want.token);

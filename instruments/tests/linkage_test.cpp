@@ -1,7 +1,6 @@
 // The module's exported records and its registration order.
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,24 +43,12 @@ TEST_F(LinkageTest, RecordsAsTheHostExpects) {
     ASSERT_NE(linkage.deinit, nullptr);
 }
 
-TEST_F(LinkageTest, GaugesFollowTheRegistrationOrder) {
-    ASSERT_EQ(registration_order.size(), 83u);
-    const auto& gauges = host().load_module("Pelmar_Instr").gauges();
-    ASSERT_FALSE(gauges.empty());
-    std::size_t next = 0;  // position in the full order
-    for (const host::GaugeHeader* gauge : gauges) {
-        ASSERT_NE(gauge->name, nullptr);
-        auto found = std::find(registration_order.begin() + static_cast<std::ptrdiff_t>(next),
-                               registration_order.end(), gauge->name);
-        ASSERT_NE(found, registration_order.end()) << gauge->name << " is unknown or out of order";
-        next = static_cast<std::size_t>(found - registration_order.begin()) + 1;
-    }
-}
-
 // Every one of the 83 gauges is there, once, in its place, and the list ends
-// with a null entry.
+// with a null entry; the host sees the same list.
 TEST_F(LinkageTest, ListsEveryGaugeOnceInRegistrationOrder) {
-    const auto& linkage = host().load_module("Pelmar_Instr").linkage();
+    ASSERT_EQ(registration_order.size(), 83u);
+    const auto& module = host().load_module("Pelmar_Instr");
+    const auto& linkage = module.linkage();
     ASSERT_NE(linkage.gauges, nullptr);
     std::vector<std::string> names;
     for (std::size_t i = 0; linkage.gauges[i] != nullptr && i <= registration_order.size(); ++i) {
@@ -69,6 +56,9 @@ TEST_F(LinkageTest, ListsEveryGaugeOnceInRegistrationOrder) {
         names.emplace_back(linkage.gauges[i]->name);
     }
     EXPECT_EQ(names, registration_order);
+    std::vector<std::string> seen_by_host;
+    for (const host::GaugeHeader* gauge : module.gauges()) seen_by_host.emplace_back(gauge->name);
+    EXPECT_EQ(seen_by_host, registration_order);
 }
 
 // The import record: {0x0F, host table}, {0, 0}; the host's table is in

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "instruments/tests/fake_traffic.h"
@@ -120,24 +121,37 @@ protected:
                                  .engine = 0.0};
     }
 
-    // Sets the screen up (first refresh), then refreshes a second later.
-    void draw_twice(RadarScreen& screen) {
+    // Sets the screen up (first refresh), then refreshes a second later,
+    // after `between` has moved the traffic.
+    void draw_twice(RadarScreen& screen, const std::function<void()>& between = {}) {
         screen.setup(&element_.header, 192, 192);
+        if (between) between();
         fake_.seconds += 1.0;
         screen.refresh();
         cairo_surface_mark_dirty(surface_);
     }
 
+    void clear_picture() {
+        cairo_t* cr = cairo_create(surface_);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+
+    std::uint32_t pixel_at(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + x * 4, 4);
+        return pixel;
+    }
+
     // Pixels of the picture, white-ish (the threat colour of an engine-off
     // aircraft; nothing else on the screen has red and blue).
     bool white_near(double x, double y, double reach) {
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        const int stride = cairo_image_surface_get_stride(surface_);
         for (int py = static_cast<int>(std::floor(y - reach)); py <= static_cast<int>(std::ceil(y + reach)); ++py)
             for (int px = static_cast<int>(std::floor(x - reach)); px <= static_cast<int>(std::ceil(x + reach)); ++px) {
                 if (px < 0 || py < 0 || px >= 192 || py >= 192) continue;
-                std::uint32_t pixel;
-                std::memcpy(&pixel, data + py * stride + px * 4, 4);
+                const std::uint32_t pixel = pixel_at(px, py);
                 const unsigned red = (pixel >> 16) & 0xFF;
                 const unsigned blue = pixel & 0xFF;
                 if (red > 80 && blue > 80) return true;
@@ -168,10 +182,7 @@ TEST_F(RadarPictureTest, SymbolsLieAtBearingLessHeadingAndDistanceOverRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cairo_t* cr = cairo_create(surface_);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        clear_picture();
         traffic_.aircraft.clear();
         aircraft(1, c.bearing, c.distance);
         fake_.tokens[heading_token] = c.heading;
@@ -224,10 +235,7 @@ TEST_F(RadarPictureTest, SymbolColourFollowsTheThreatLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cairo_t* cr = cairo_create(surface_);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        clear_picture();
         traffic_.aircraft.clear();
         aircraft(1, 60.0, 7.5);
         traffic_.aircraft[1].engine = c.engine;
@@ -235,21 +243,14 @@ TEST_F(RadarPictureTest, SymbolColourFollowsTheThreatLevel) {
         traffic_.aircraft[1].indicated_altitude =
             fake_.user_altitude + std::sqrt(before * before - horizontal * horizontal);
         RadarScreen screen;
-        screen.setup(&element_.header, 192, 192);
-        traffic_.aircraft[1].indicated_altitude = fake_.user_altitude + height;
-        fake_.seconds += 1.0;
-        screen.refresh();
-        cairo_surface_mark_dirty(surface_);
+        draw_twice(screen, [&] { traffic_.aircraft[1].indicated_altitude = fake_.user_altitude + height; });
         ASSERT_EQ(screen.collector()->count(), 1u);
         ASSERT_NEAR(screen.collector()->records()[0].slant_range, slant, 1.0);
         // The brightest pixel of the circle's bottom, channel by channel.
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        const int stride = cairo_image_surface_get_stride(surface_);
         unsigned red = 0, green = 0, blue = 0;
         for (int py = static_cast<int>(y); py <= static_cast<int>(y) + 3; ++py)
             for (int px = static_cast<int>(x) - 1; px <= static_cast<int>(x) + 2; ++px) {
-                std::uint32_t pixel;
-                std::memcpy(&pixel, data + py * stride + px * 4, 4);
+                const std::uint32_t pixel = pixel_at(px, py);
                 const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
                 if (r + g + b > red + green + blue) red = r, green = g, blue = b;
             }
